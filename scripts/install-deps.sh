@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Ostrel needs; "test" adds what the test suite needs.
+# Works as root or through sudo, skips what is already there, and can be run again.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxml2-dev libxlsxwriter-dev fonts-noto-cjk)
+if [[ "${1:-}" == "test" ]]; then
+    packages+=(libgtest-dev libbenchmark-dev python3 python3-openpyxl openssl xvfb xauth)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
