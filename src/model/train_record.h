@@ -25,11 +25,11 @@ inline constexpr std::string_view kPassingTrain = "过路车";
 inline constexpr int kColumnCount = 6;
 
 // Headings of the table view; the fourth reads "经到站" on screen.
-inline constexpr std::array<std::string_view, kColumnCount> view_columns = {"车次", "列车属性", "始发站",
-                                                                             "经到站", "到点", "开点"};
+inline constexpr std::array<std::string_view, kColumnCount> view_columns = {"车次",   "列车属性", "始发站",
+                                                                            "经到站", "到点",     "开点"};
 // Column names of the duplicate check and of the exported sheet's heading row.
-inline constexpr std::array<std::string_view, kColumnCount> record_columns = {"车次", "列车属性", "始发站",
-                                                                               "终到站", "到点", "开点"};
+inline constexpr std::array<std::string_view, kColumnCount> record_columns = {"车次",   "列车属性", "始发站",
+                                                                              "终到站", "到点",     "开点"};
 
 // The record's six texts in column order.
 std::array<std::string_view, kColumnCount> fields(const TrainRecord& record);
