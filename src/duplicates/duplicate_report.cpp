@@ -1,0 +1,149 @@
+#include "duplicates/duplicate_report.h"
+
+#include "model/text_order.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
+#include <string_view>
+#include <unordered_set>
+
+namespace ostrel {
+
+namespace {
+
+using RouteKey = std::array<std::string_view, 4>;
+
+RouteKey route_key(const TrainRecord& record)
+{
+    return {record.start_station, record.end_station, record.pass_arrival_time, record.pass_departure_time};
+}
+
+bool route_less(const RouteKey& a, const RouteKey& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (const int c = compare_code_points(a[i], b[i]); c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
+// Row indexes of every route key held by two or more rows, in ascending key order; rows keep list
+// order within a route. Sorting indexes keeps the cost at n log n and copies no text.
+std::vector<std::vector<std::size_t>> shared_routes(const std::vector<TrainRecord>& data)
+{
+    std::vector<std::size_t> order(data.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return route_less(route_key(data[a]), route_key(data[b])); });
+
+    std::vector<std::vector<std::size_t>> routes;
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() && route_key(data[order[last]]) == route_key(data[order[first]]))
+            ++last;
+        if (last - first > 1)
+            routes.emplace_back(order.begin() + first, order.begin() + last);
+        first = last;
+    }
+    return routes;
+}
+
+// Distinct train numbers of a route in the order its rows list them.
+std::vector<std::string_view> distinct_numbers(const std::vector<TrainRecord>& data,
+                                               const std::vector<std::size_t>& rows)
+{
+    std::vector<std::string_view> numbers;
+    std::unordered_set<std::string_view> seen;
+    for (const std::size_t row : rows) {
+        if (seen.insert(data[row].train_no).second)
+            numbers.push_back(data[row].train_no);
+    }
+    return numbers;
+}
+
+std::string message_for(const std::vector<std::string_view>& numbers)
+{
+    std::string message = "经检测，【";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            message += "】,【";
+        message += numbers[i];
+    }
+    message += "】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。\n";
+    return message;
+}
+
+// Messages in the order the routes were visited, before sorting.
+std::vector<DuplicateGroup> unsorted_groups(const std::vector<TrainRecord>& data)
+{
+    std::vector<DuplicateGroup> groups;
+    // Each reported set of numbers, kept sorted so that the order the rows list them in does not matter.
+    std::map<std::vector<std::string_view>, std::size_t> checked_routes;
+    for (const std::vector<std::size_t>& rows : shared_routes(data)) {
+        std::vector<std::string_view> numbers = distinct_numbers(data, rows);
+        std::vector<std::string_view> number_set = numbers;
+        std::sort(number_set.begin(), number_set.end());
+        const auto [found, added] = checked_routes.try_emplace(std::move(number_set), groups.size());
+        if (added)
+            groups.push_back({{}, message_for(numbers)});
+        std::vector<std::size_t>& group_rows = groups[found->second].rows;
+        group_rows.insert(group_rows.end(), rows.begin(), rows.end());
+    }
+    for (DuplicateGroup& group : groups)
+        std::sort(group.rows.begin(), group.rows.end());
+    return groups;
+}
+
+// The text between the first and second ASCII comma, or to the end without a second. A message naming
+// one train number has no ASCII comma; it gets the empty key and so leads the report.
+std::string_view sort_key(std::string_view message)
+{
+    const std::size_t comma = message.find(',');
+    if (comma == std::string_view::npos)
+        return {};
+    const std::string_view rest = message.substr(comma + 1);
+    return rest.substr(0, rest.find(','));
+}
+
+void sort_report(std::vector<DuplicateGroup>& groups)
+{
+    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+        return code_point_less(sort_key(a.message), sort_key(b.message));
+    });
+}
+
+} // namespace
+
+std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data)
+{
+    std::vector<bool> shared(data.size(), false);
+    for (const std::vector<std::size_t>& rows : shared_routes(data)) {
+        for (const std::size_t row : rows)
+            shared[row] = true;
+    }
+    std::vector<TrainRecord> records;
+    for (std::size_t row = 0; row < data.size(); ++row) {
+        if (shared[row])
+            records.push_back(data[row]);
+    }
+    return records;
+}
+
+std::vector<std::string> duplicate_report(const std::vector<TrainRecord>& duplicate_records)
+{
+    std::vector<std::string> messages;
+    for (DuplicateGroup& group : duplicate_groups(duplicate_records))
+        messages.push_back(std::move(group.message));
+    return messages;
+}
+
+std::vector<DuplicateGroup> duplicate_groups(const std::vector<TrainRecord>& data)
+{
+    std::vector<DuplicateGroup> groups = unsorted_groups(data);
+    sort_report(groups);
+    return groups;
+}
+
+} // namespace ostrel

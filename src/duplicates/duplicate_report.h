@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/train_record.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// Rows whose route key (start, end, arrival, departure) occurs in more than one row, in list order.
+std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data);
+
+// The report's messages for those rows, already sorted, each ending with "\n".
+std::vector<std::string> duplicate_report(const std::vector<TrainRecord>& duplicate_records);
+
+// One message of the report and every row it stands for: a route whose set of train numbers was
+// already reported adds its rows to that earlier message. Rows are indexes into the data, ascending.
+struct DuplicateGroup {
+    std::vector<std::size_t> rows;
+    std::string message;
+
+    bool operator==(const DuplicateGroup&) const = default;
+};
+
+// The report's groups in report order, for highlighting rows.
+std::vector<DuplicateGroup> duplicate_groups(const std::vector<TrainRecord>& data);
+
+} // namespace ostrel
