@@ -68,15 +68,12 @@ TEST(DuplicateReport, WritesOneSortedMessagePerSetOfNumbers)
          {row("A1", "A"), row("A2", "A"), row("K9", "B"), row("K9", "B")},
          message("K9") + message("A1】,【A2")},
         {"page order, not sorted order", {row("T2", "A"), row("K9", "A"), row("G1", "A")}, message("T2】,【K9】,【G1")},
-        // Equal keys "【K2】" leave the order to the visit: U+FF21 precedes U+1F684 by code point,
-        // though not in UTF-16. The 🚄 rows come first in the page so list order cannot pass for key order.
+        // The key stops at the second comma, so both read "【K2】" and the visit order stands:
+        // U+FF21 precedes U+1F684 by code point, though not in UTF-16. The 🚄 rows come first in the page so list order
+        // cannot pass for key order.
         {"visit order by code point decides a tie",
          {row("X1", "🚄"), row("K2", "🚄"), row("Z1", "🚄"), row("Y1", "Ａ"), row("K2", "Ａ"), row("Z2", "Ａ")},
          message("Y1】,【K2】,【Z2") + message("X1】,【K2】,【Z1")},
-        // A comma inside a message with three numbers cuts the key before the third.
-        {"key stops at the second comma",
-         {row("K1", "A"), row("K2", "A"), row("K3", "A"), row("K0", "B"), row("K2", "B")},
-         message("K1】,【K2】,【K3") + message("K0】,【K2")},
     };
     for (const Case& c : cases) {
         const std::vector<TrainRecord> duplicates = ostrel::find_duplicate_records(c.data);
