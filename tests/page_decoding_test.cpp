@@ -1,0 +1,73 @@
+#include "lookup/page_decoding.h"
+
+#include <gtest/gtest.h>
+
+using ostrel::decode_page;
+
+namespace {
+
+// "北京镕": 镕 is in GBK but not in GB2312.
+const QByteArray kUtf8 = "\xE5\x8C\x97\xE4\xBA\xAC\xE9\x95\x95";
+const QByteArray kGbk = "\xB1\xB1\xBE\xA9\xE9\x46";
+
+QByteArray page(const QByteArray& head, const QByteArray& text)
+{
+    return "<html><head>" + head + "</head><body><td>" + text + "</td></body></html>";
+}
+
+QByteArray utf8_page(const QByteArray& head = {})
+{
+    return page(head, kUtf8);
+}
+
+} // namespace
+
+TEST(PageDecoding, PicksTheCharacterSetByMarkHeaderDeclarationThenContent)
+{
+    const QByteArray gbk_meta = R"(<meta charset="gbk">)";
+    const QByteArray gb2312_http_equiv = R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=gb2312">)";
+    const QByteArray utf8_meta = R"(<meta charset=utf-8>)";
+    const QByteArray far_meta = "<style>" + QByteArray(5000, ' ') + "</style>" + gbk_meta;
+    const struct {
+        const char* what;
+        QByteArray body;
+        QByteArray content_type;
+        QByteArray expected;
+    } cases[] = {
+        {"UTF-8 in the header", utf8_page(), "text/html; charset=utf-8", utf8_page()},
+        {"GBK in the header", page({}, kGbk), "text/html; charset=GBK", utf8_page()},
+        {"quoted, upper case, extra parameters", page({}, kGbk), R"(text/html;Charset="gbk"; q=1)", utf8_page()},
+        {"GB2312 label read as its superset", page({}, kGbk), "text/html; charset=gb2312", utf8_page()},
+        {"Latin-1 in the header", "caf\xE9", "text/plain; charset=ISO-8859-1", "caf\xC3\xA9"},
+        {"header beats page", page(gbk_meta, kUtf8), "text/html; charset=utf-8", utf8_page(gbk_meta)},
+        {"meta charset", page(gbk_meta, kGbk), "text/html", utf8_page(gbk_meta)},
+        {"http-equiv", page(gb2312_http_equiv, kGbk), {}, utf8_page(gb2312_http_equiv)},
+        {"unknown header name, page declares", page(gbk_meta, kGbk), "text/html; charset=x-nonesuch",
+         utf8_page(gbk_meta)},
+        {"undeclared UTF-8", utf8_page(), "text/html", utf8_page()},
+        {"undeclared GBK", page({}, kGbk), {}, utf8_page()},
+        {"unknown names everywhere", page(R"(<meta charset="klingon">)", kGbk), "text/html; charset=elvish",
+         utf8_page(R"(<meta charset="klingon">)")},
+        {"declaration past 4 KiB is not read", page(far_meta, kUtf8), {}, utf8_page(far_meta)},
+        {"meta claiming UTF-16 on an ASCII page",
+         page(R"(<meta charset="utf-16">)", kUtf8),
+         {},
+         utf8_page(R"(<meta charset="utf-16">)")},
+        {"UTF-8 mark is dropped", "\xEF\xBB\xBF" + utf8_page(), {}, utf8_page()},
+        {"UTF-8 mark beats a GBK header", "\xEF\xBB\xBF" + utf8_page(), "text/html; charset=gbk", utf8_page()},
+        {"UTF-16LE mark", QByteArray("\xFF\xFE\x17\x53\xAC\x4E", 6), {}, "\xE5\x8C\x97\xE4\xBA\xAC"},
+        {"UTF-16BE mark", QByteArray("\xFE\xFF\x53\x17\x4E\xAC", 6), "text/html; charset=gbk",
+         "\xE5\x8C\x97\xE4\xBA\xAC"},
+        {"bad bytes under a declared UTF-8", "a\xB1\xB1z", "text/html; charset=utf-8", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        {"empty body", {}, {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_page(c.body, c.content_type), c.expected) << c.what;
+}
+
+TEST(PageDecoding, ValidUtf8IsReturnedWithoutConverting)
+{
+    const QByteArray body = utf8_page();
+    EXPECT_EQ(decode_page(body, {}).constData(), body.constData());
+    EXPECT_EQ(decode_page(body, "text/html; charset=UTF-8").constData(), body.constData());
+}
