@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <utility>
+
+class QTcpServer;
+
+namespace ostrel::testing {
+
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+// One scripted answer. Every answer carries "Connection: close" and ends its connection.
+struct Response {
+    int status = 200;
+    HeaderList headers; // sent as given; Content-Length is added unless present or the body is endless
+    QByteArray body;
+    int drip_bytes = 0; // > 0: send the body (and any endless filler) this many bytes at a time...
+    std::chrono::milliseconds drip_interval{0}; // ...every drip_interval
+    bool endless = false;                       // after the body, keep sending filler ('x') until the client hangs up
+
+    static Response page(const QByteArray& body, const QByteArray& content_type = "text/html; charset=utf-8");
+    static Response redirect(const QByteArray& location, int status = 302);
+};
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;                               // path and query exactly as sent on the request line
+    HeaderList headers;                              // in the order received
+    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
+};
+
+// A small HTTP/1.1 server on 127.0.0.1, port chosen by the system, living on the test's event loop.
+//   HttpsServer server;                                   // TLS with a certificate this process trusts
+//   server.set_response("/search/station/", Response::page(html));
+//   ... request server.base_url() + "/search/station/?name=..." ...
+//   server.requests().front().target                      // "/search/station/?name=%E5%8C%97..."
+// Requests are routed by path (the target up to '?'); a path without a response gets 404.
+// Certificates are made with the openssl command at first use, kept in memory only, valid for 127.0.0.1
+// and localhost. Constructing a TrustedTls server adds its certificate to the process's default TLS
+// configuration, which every request created afterwards copies; UntrustedTls uses a second certificate
+// that is never trusted. Destroying the server closes every connection.
+class HttpsServer : public QObject {
+public:
+    enum class Transport { TrustedTls, UntrustedTls, PlainHttp };
+
+    explicit HttpsServer(Transport transport = Transport::TrustedTls);
+    ~HttpsServer() override;
+
+    quint16 port() const;
+    QString base_url() const; // "https://127.0.0.1:PORT", or "http://..." for PlainHttp
+    void set_response(const QByteArray& path, const Response& response);
+    const QList<RecordedRequest>& requests() const { return requests_; }
+
+    // Idempotent; done by the TrustedTls constructor, exposed for tests that build their requests earlier.
+    static void trust_test_certificate();
+
+private:
+    Response answer(const RecordedRequest& request);
+
+    Transport transport_;
+    QTcpServer* server_;
+    QMap<QByteArray, Response> responses_;
+    QList<RecordedRequest> requests_;
+};
+
+// A port on 127.0.0.1 that nothing listens on (bound, then released), for refused connections.
+quint16 closed_port();
+
+} // namespace ostrel::testing
