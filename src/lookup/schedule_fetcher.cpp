@@ -1,0 +1,122 @@
+#include "lookup/schedule_fetcher.h"
+
+#include "lookup/page_decoding.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+// Qt turns a final status of 400 or more into an error code of the content, protocol or server kind;
+// the network kinds below them (refused, TLS, redirects) mean no usable answer came.
+bool is_status_error(QNetworkReply::NetworkError error)
+{
+    return error >= QNetworkReply::ContentAccessDenied;
+}
+
+FetchResult answer_of(const QNetworkReply& reply)
+{
+    FetchResult result;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.status = status.toInt();
+    const QNetworkReply::NetworkError error = reply.error();
+    if (!status.isValid() || (error != QNetworkReply::NoError && !(result.status >= 400 && is_status_error(error)))) {
+        result.error = reply.errorString();
+        return result;
+    }
+    result.outcome = result.status == 200 ? FetchResult::Outcome::Page : FetchResult::Outcome::BadStatus;
+    return result;
+}
+
+} // namespace
+
+QUrl station_search_url(const QString& base_url, const QString& station_name)
+{
+    // toPercentEncoding leaves exactly the unreserved characters alone; strict parsing keeps every %XX as sent.
+    const QByteArray name = station_name.toUtf8().toPercentEncoding();
+    return QUrl(base_url + QStringLiteral("/search/station/?name=") + QString::fromLatin1(name), QUrl::StrictMode);
+}
+
+ScheduleFetcher::ScheduleFetcher(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
+{
+    deadline_timer_.setSingleShot(true);
+    connect(&deadline_timer_, &QTimer::timeout, this, [this] { fail(QStringLiteral("deadline passed")); });
+}
+
+ScheduleFetcher::~ScheduleFetcher()
+{
+    abort();
+}
+
+void ScheduleFetcher::set_deadline(std::chrono::milliseconds deadline)
+{
+    deadline_ = deadline;
+}
+
+void ScheduleFetcher::set_body_cap(qint64 bytes)
+{
+    body_cap_ = bytes;
+}
+
+void ScheduleFetcher::start(const QUrl& url)
+{
+    abort();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    reply_ = network_->get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &ScheduleFetcher::take_body);
+    connect(reply_, &QNetworkReply::finished, this, &ScheduleFetcher::on_reply_finished);
+    deadline_timer_.start(deadline_);
+}
+
+void ScheduleFetcher::abort()
+{
+    deadline_timer_.stop();
+    body_.clear();
+    if (!reply_)
+        return;
+    QNetworkReply* reply = std::exchange(reply_, nullptr);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void ScheduleFetcher::take_body()
+{
+    // Read as it comes, so the cap counts the bytes after Qt has decompressed them.
+    body_ += reply_->readAll();
+    if (body_.size() > body_cap_)
+        fail(QStringLiteral("body over %1 bytes").arg(body_cap_));
+}
+
+void ScheduleFetcher::on_reply_finished()
+{
+    take_body();
+    if (!reply_)
+        return; // the cap ended it
+    FetchResult result = answer_of(*reply_);
+    const QByteArray content_type = reply_->rawHeader("Content-Type");
+    const QByteArray body = std::exchange(body_, {});
+    abort();
+    if (result.outcome == FetchResult::Outcome::Page)
+        result.page_utf8 = decode_page(body, content_type);
+    emit finished(result);
+}
+
+void ScheduleFetcher::fail(const QString& reason)
+{
+    FetchResult result;
+    result.error = reason;
+    if (reply_)
+        result.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    abort();
+    emit finished(result);
+}
+
+} // namespace ostrel

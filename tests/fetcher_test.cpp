@@ -1,0 +1,242 @@
+#include "lookup/schedule_fetcher.h"
+#include "support/https_server.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace std::chrono_literals;
+using ostrel::FetchResult;
+using ostrel::ScheduleFetcher;
+using ostrel::station_search_url;
+using ostrel::testing::HttpsServer;
+using ostrel::testing::Response;
+using Outcome = FetchResult::Outcome;
+
+namespace {
+
+// Runs one request to its end; nothing when finished() never came.
+std::optional<FetchResult> fetch(ScheduleFetcher& fetcher, const QUrl& url)
+{
+    std::optional<FetchResult> result;
+    const auto connection =
+        QObject::connect(&fetcher, &ScheduleFetcher::finished, [&](const FetchResult& r) { result = r; });
+    fetcher.start(url);
+    [[maybe_unused]] const bool done = QTest::qWaitFor([&] { return result.has_value(); }, 15000);
+    QObject::disconnect(connection);
+    return result;
+}
+
+QByteArray gzip(const QByteArray& data)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {"-c", "-n"});
+    gzip.write(data);
+    gzip.closeWriteChannel();
+    EXPECT_TRUE(gzip.waitForFinished(30000));
+    return gzip.readAllStandardOutput();
+}
+
+Response slow_page()
+{
+    Response response = Response::page(QByteArray(100, 'x'));
+    response.drip_bytes = 1;
+    response.drip_interval = 200ms;
+    return response;
+}
+
+} // namespace
+
+TEST(ScheduleFetcher, SendsTheNamePercentEncodedAsUtf8AndNoHeaderOfItsOwn)
+{
+    HttpsServer server;
+    server.set_response("/search/station/", Response::page("<table></table>"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"北京 南&#", "%E5%8C%97%E4%BA%AC%20%E5%8D%97%26%23"},
+        {"a+b/c", "a%2Bb%2Fc"},
+        {"Az09-._~", "Az09-._~"},
+        {"100%?=;", "100%25%3F%3D%3B"},
+        {" 上海 ", "%20%E4%B8%8A%E6%B5%B7%20"},
+        {"\xF0\x9F\x9A\x84", "%F0%9F%9A%84"},
+    };
+    ScheduleFetcher fetcher;
+    for (const auto& [name, encoded] : cases) {
+        const auto result = fetch(fetcher, station_search_url(server.base_url(), QString::fromUtf8(name)));
+        ASSERT_TRUE(result) << name;
+        EXPECT_EQ(result->outcome, Outcome::Page) << name << " " << result->error.toStdString();
+        EXPECT_EQ(server.requests().back().target, QByteArray("/search/station/?name=") + encoded) << name;
+    }
+    const QSet<QByteArray> qt_own = {"host", "connection", "accept-encoding", "accept-language", "user-agent"};
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.method, "GET");
+        for (const auto& header : request.headers)
+            EXPECT_TRUE(qt_own.contains(header.first.toLower())) << header.first.toStdString();
+    }
+}
+
+TEST(ScheduleFetcher, MapsTheFinalStatus)
+{
+    HttpsServer server;
+    server.set_response("/utf8", Response::page("<p>北京</p>"));
+    server.set_response("/gbk", Response::page("<p>\xB1\xB1\xBE\xA9</p>", "text/html; charset=GBK"));
+    server.set_response("/missing", Response{404, {}, "<p>not here</p>"});
+    server.set_response("/broken", Response{500, {}, {}});
+    server.set_response("/empty", Response{204, {}, {}});
+    const struct {
+        const char* path;
+        Outcome outcome;
+        int status;
+        QByteArray page;
+    } cases[] = {
+        {"/utf8", Outcome::Page, 200, "<p>北京</p>"}, {"/gbk", Outcome::Page, 200, "<p>北京</p>"},
+        {"/missing", Outcome::BadStatus, 404, {}},    {"/broken", Outcome::BadStatus, 500, {}},
+        {"/empty", Outcome::BadStatus, 204, {}},
+    };
+    ScheduleFetcher fetcher;
+    for (const auto& c : cases) {
+        const auto result = fetch(fetcher, QUrl(server.base_url() + c.path));
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->outcome, c.outcome) << c.path << " " << result->error.toStdString();
+        EXPECT_EQ(result->status, c.status) << c.path;
+        EXPECT_EQ(result->page_utf8, c.page) << c.path;
+        EXPECT_FALSE(fetcher.busy());
+    }
+}
+
+TEST(ScheduleFetcher, FailsWhenTheSiteCannotBeReachedSafely)
+{
+    HttpsServer untrusted(HttpsServer::Transport::UntrustedTls);
+    untrusted.set_response("/", Response::page("secret"));
+    const QUrl urls[] = {
+        QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(ostrel::testing::closed_port())),
+        QUrl(untrusted.base_url() + "/"),
+    };
+    ScheduleFetcher fetcher;
+    for (const QUrl& url : urls) {
+        const auto result = fetch(fetcher, url);
+        ASSERT_TRUE(result) << url.toString().toStdString();
+        EXPECT_EQ(result->outcome, Outcome::Failed) << url.toString().toStdString();
+        EXPECT_FALSE(result->error.isEmpty());
+        EXPECT_TRUE(result->page_utf8.isEmpty());
+    }
+    EXPECT_TRUE(untrusted.requests().isEmpty());
+}
+
+TEST(ScheduleFetcher, FollowsFiveHttpsRedirectsButNotSixNorOneToHttp)
+{
+    HttpsServer server;
+    HttpsServer plain(HttpsServer::Transport::PlainHttp);
+    for (int hop = 0; hop < 6; ++hop) {
+        const QByteArray next = "/r" + QByteArray::number(hop + 1);
+        // Alternate relative and absolute locations.
+        server.set_response(
+            "/r" + QByteArray::number(hop),
+            Response::redirect(hop % 2 ? server.base_url().toUtf8() + next : next, hop % 3 ? 302 : 301));
+    }
+    server.set_response("/r6", Response::page("arrived"));
+    server.set_response("/downgrade", Response::redirect(plain.base_url().toUtf8() + "/r6"));
+    plain.set_response("/r6", Response::page("arrived in the clear"));
+
+    ScheduleFetcher fetcher;
+    auto result = fetch(fetcher, QUrl(server.base_url() + "/r1"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::Page) << result->error.toStdString();
+    EXPECT_EQ(result->page_utf8, "arrived");
+
+    result = fetch(fetcher, QUrl(server.base_url() + "/r0"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::Failed);
+
+    result = fetch(fetcher, QUrl(server.base_url() + "/downgrade"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::Failed);
+    EXPECT_TRUE(plain.requests().isEmpty());
+}
+
+TEST(ScheduleFetcher, GivesUpAtTheDeadlineEvenWhileBytesKeepComing)
+{
+    HttpsServer server;
+    server.set_response("/slow", slow_page());
+    ScheduleFetcher fetcher;
+    fetcher.set_deadline(1500ms);
+    const auto result = fetch(fetcher, QUrl(server.base_url() + "/slow"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::Failed);
+    EXPECT_EQ(result->error, "deadline passed");
+    EXPECT_FALSE(fetcher.busy());
+}
+
+TEST(ScheduleFetcher, AbortsBodiesOverTheCapAfterDecompression)
+{
+    constexpr qint64 cap = 64 * 1024;
+    HttpsServer server;
+    server.set_response("/at-cap", Response::page(QByteArray(cap, 'a')));
+    server.set_response("/over-cap", Response::page(QByteArray(cap + 1, 'a')));
+    Response endless = Response::page({});
+    endless.endless = true;
+    server.set_response("/endless", endless);
+    Response bomb = Response::page(gzip(QByteArray(16 * cap, '\0')));
+    bomb.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    ASSERT_LT(bomb.body.size(), cap / 4);
+    server.set_response("/gzip", bomb);
+    Response small_gzip = Response::page(gzip(QByteArray(cap, 'z')));
+    small_gzip.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    server.set_response("/gzip-at-cap", small_gzip);
+    Response failing_endless = endless;
+    failing_endless.status = 404;
+    server.set_response("/endless-404", failing_endless);
+
+    const struct {
+        const char* path;
+        Outcome outcome;
+    } cases[] = {
+        {"/at-cap", Outcome::Page}, {"/over-cap", Outcome::Failed},  {"/endless", Outcome::Failed},
+        {"/gzip", Outcome::Failed}, {"/gzip-at-cap", Outcome::Page}, {"/endless-404", Outcome::Failed},
+    };
+    ScheduleFetcher fetcher;
+    fetcher.set_body_cap(cap);
+    for (const auto& c : cases) {
+        const auto result = fetch(fetcher, QUrl(server.base_url() + c.path));
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->outcome, c.outcome) << c.path << " " << result->error.toStdString();
+        if (c.outcome == Outcome::Page) {
+            EXPECT_EQ(result->page_utf8.size(), cap) << c.path;
+        }
+    }
+}
+
+TEST(ScheduleFetcher, AbortAndRestartAreSilent)
+{
+    HttpsServer server;
+    server.set_response("/slow", slow_page());
+    server.set_response("/fast", Response::page("fast"));
+    ScheduleFetcher fetcher;
+    QList<FetchResult> results;
+    QObject::connect(&fetcher, &ScheduleFetcher::finished, [&](const FetchResult& r) { results.append(r); });
+
+    fetcher.abort(); // idle: nothing to do
+    fetcher.start(QUrl(server.base_url() + "/slow"));
+    QTest::qWait(300);
+    EXPECT_TRUE(fetcher.busy());
+    fetcher.abort();
+    EXPECT_FALSE(fetcher.busy());
+
+    fetcher.start(QUrl(server.base_url() + "/slow"));
+    fetcher.start(QUrl(server.base_url() + "/fast"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
+    QTest::qWait(500); // room for a stray signal from either abandoned request
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].page_utf8, "fast");
+
+    // A slot that aborts or starts over on finished() must work too.
+    QObject::connect(&fetcher, &ScheduleFetcher::finished, &fetcher, [&] {
+        fetcher.abort();
+        if (results.size() == 2)
+            fetcher.start(QUrl(server.base_url() + "/fast"));
+    });
+    fetcher.start(QUrl(server.base_url() + "/fast"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results.size() == 3; }, 10000));
+    EXPECT_FALSE(fetcher.busy());
+}
