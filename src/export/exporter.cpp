@@ -1,0 +1,57 @@
+#include "export/exporter.h"
+
+#include "export/safe_file.h"
+#include "model/line_ending.h"
+#include "model/text_order.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+// The entry names files in the chosen folder only: no typed path may reach another folder, on any platform.
+std::optional<QString> refusal_reason(const QString& entry_text)
+{
+    if (entry_text.contains(u'/') || entry_text.contains(u'\\'))
+        return QStringLiteral("站名不能含有“/”或“\\”");
+    if (entry_text == u"." || entry_text == u"..")
+        return QStringLiteral("站名不能是“.”或“..”");
+    if (std::any_of(entry_text.begin(), entry_text.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("站名不能含有控制字符");
+    return std::nullopt;
+}
+
+std::string text_file_bytes(const QString& info_text)
+{
+    QString text = info_text + u'\n';
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.replace(u'\n', QString::fromLatin1(kLineEnding.data(), static_cast<qsizetype>(kLineEnding.size())));
+    return text.toStdString();
+}
+
+} // namespace
+
+std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
+                                           std::vector<SheetRow> rows, const QString& info_text)
+{
+    const QString workbook_name = entry_text + QStringLiteral("_列车信息.xlsx");
+    if (const auto reason = refusal_reason(entry_text))
+        return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SheetRow& a, const SheetRow& b) { return code_point_less(a[0], b[0]); });
+    const QDir folder(directory);
+    if (auto failure = write_workbook(folder.filePath(workbook_name), rows))
+        return failure;
+    return write_file_replacing(folder.filePath(entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+}
+
+QString export_failure_message(const std::string& description)
+{
+    if (description.find("Permission denied") != std::string::npos)
+        return QStringLiteral("导出失败！\n请关闭现有Excel表格后再行导出！");
+    return QStringLiteral("导出失败！\n错误信息: ") + QString::fromStdString(description);
+}
+
+} // namespace ostrel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "export/workbook_writer.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// Sorts rows by train number in code-point order, keeping the given order of equal numbers, then writes
+// "{entry_text}_列车信息.xlsx" and after it "{entry_text}_信息.txt" (info_text and one line break) into directory.
+// Gives nothing on success, or the failure's description; a file finished before a failure stays written.
+std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
+                                           std::vector<SheetRow> rows, const QString& info_text);
+
+// The error box's message for a failed export.
+QString export_failure_message(const std::string& description);
+
+} // namespace ostrel
