@@ -1,0 +1,387 @@
+#include "export/exporter.h"
+#include "model/line_ending.h"
+#include "support/workbook_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using ostrel::export_failure_message;
+using ostrel::export_schedule;
+using ostrel::kLineEnding;
+using ostrel::SheetRow;
+using ostrel::testing::read_workbook;
+using ostrel::testing::WorkbookContent;
+
+namespace {
+
+const QString kWorkbook = QStringLiteral("北京_列车信息.xlsx");
+const QString kTextFile = QStringLiteral("北京_信息.txt");
+const QString kCloseWorkbookMessage = QStringLiteral("导出失败！\n请关闭现有Excel表格后再行导出！");
+
+SheetRow train(const std::string& number, const std::string& start = "北京南")
+{
+    return {number, "过路车", start, "上海虹桥", "08:00", "08:05"};
+}
+
+std::string lines(std::initializer_list<std::string_view> texts)
+{
+    std::string joined;
+    for (const std::string_view text : texts)
+        joined += std::string(text) + std::string(kLineEnding);
+    return joined;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every entry, hidden ones included, so a temporary file left behind shows.
+QStringList entries(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The heading row, then rows; every value a text cell, an empty value a blank cell.
+void expect_sheet(const WorkbookContent& book, const std::vector<SheetRow>& rows)
+{
+    ASSERT_EQ(book.load_error, QString());
+    ASSERT_EQ(book.bad_parts, QStringList());
+    EXPECT_EQ(book.sheet_names, QStringList{QStringLiteral("Sheet1")});
+    ASSERT_EQ(book.rows.size(), rows.size() + 1);
+    for (std::size_t r = 0; r < book.rows.size(); ++r) {
+        ASSERT_EQ(book.rows[r].size(), std::size_t(ostrel::kColumnCount)) << "row " << r + 1;
+        for (int c = 0; c < ostrel::kColumnCount; ++c) {
+            const std::string expected = r == 0 ? std::string(ostrel::record_columns[c]) : rows[r - 1][c];
+            EXPECT_EQ(book.rows[r][c].value.toStdString(), expected) << "row " << r + 1 << " column " << c + 1;
+            EXPECT_EQ(book.rows[r][c].type, expected.empty() ? "n" : "s") << "row " << r + 1 << " column " << c + 1;
+        }
+    }
+}
+
+struct ExportDir {
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    std::optional<std::string> run(const std::vector<SheetRow>& rows, const QString& info = {},
+                                   const QString& entry = QStringLiteral("北京")) const
+    {
+        return export_schedule(dir.path(), entry, rows, info);
+    }
+};
+
+// What a child process reports back: whether it could take its role, and the export's outcome.
+struct ChildOutcome {
+    bool set_up = false;
+    std::optional<std::string> failure;
+};
+
+// Runs the export in a forked child after `set_up` (limits, identity), which cannot touch the test process.
+ChildOutcome export_in_child(const std::function<bool()>& set_up, const ExportDir& out,
+                             const std::vector<SheetRow>& rows, const QString& info)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string report = "-";
+        if (set_up()) {
+            const auto failure = out.run(rows, info);
+            report = failure ? "F" + *failure : "S";
+        }
+        [[maybe_unused]] const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, std::size_t(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    if (report.empty() || report[0] == '-')
+        return {};
+    return {true, report[0] == 'F' ? std::optional(report.substr(1)) : std::nullopt};
+}
+
+} // namespace
+
+TEST(Export, WritesRowsByTrainNumberAsTextCellsAndTheInfoText)
+{
+    // Enough rows with equal numbers that an unstable sort would scramble them.
+    std::vector<SheetRow> rows = {train("🚄1"), train("G9"), train("1234"), train("Ｇ1")};
+    std::vector<SheetRow> equal_numbers[3];
+    for (int i = 0; i < 30; ++i) {
+        SheetRow row = train("K" + std::to_string(i % 3), "站" + std::to_string(i));
+        rows.push_back(row);
+        equal_numbers[i % 3].push_back(row);
+    }
+    rows.push_back(train("G10"));
+    rows.push_back({"0123", "始发车", "北京", "天津", "", "09:00"});
+    const QString info =
+        QStringLiteral("经检测，【K1】,【K2】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。\n"
+                       "用户写的\n\n最后一行");
+    ExportDir out;
+
+    ASSERT_EQ(out.run(rows, info), std::nullopt);
+
+    // Code-point order: digits, Latin capitals (G10 before G9), U+FF27, then U+1F684 beyond U+FFFF.
+    std::vector<SheetRow> expected = {rows[rows.size() - 1], rows[2], rows[rows.size() - 2], rows[1]};
+    for (const auto& group : equal_numbers)
+        expected.insert(expected.end(), group.begin(), group.end());
+    expected.push_back(rows[3]);
+    expected.push_back(rows[0]);
+    expect_sheet(read_workbook(out.path(kWorkbook)), expected);
+    EXPECT_EQ(contents(out.path(kTextFile)).toStdString(),
+              lines({"经检测，【K1】,【K2】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。", "用户写的",
+                     "", "最后一行"}));
+    EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook}));
+}
+
+TEST(Export, SheetHasFilterFrozenHeadingFittedWidthsAndNoNumberWarning)
+{
+    ExportDir out;
+    // Six wide characters and twelve narrow ones take the same room.
+    ASSERT_EQ(out.run({{"G1", "过路车", "乌鲁木齐南站", "Urumqi South", "08:00", "08:05"}, train("G2")}), std::nullopt);
+
+    const WorkbookContent book = read_workbook(out.path(kWorkbook));
+    ASSERT_EQ(book.load_error, QString());
+    EXPECT_EQ(book.freeze_panes, "A2");
+    EXPECT_EQ(book.auto_filter, "A1:F3");
+    ASSERT_EQ(book.ignored_errors.size(), 1u);
+    EXPECT_EQ(book.ignored_errors[0].value("numberStoredAsText"), "1");
+    EXPECT_EQ(book.ignored_errors[0].value("sqref"), "A1:XFD1048576");
+    const auto& width = book.column_widths;
+    ASSERT_EQ(width.size(), 6u);
+    EXPECT_DOUBLE_EQ(width.at("C"), width.at("D"));
+    EXPECT_GT(width.at("C"), 12);
+    EXPECT_LT(width.at("C"), 16);
+    EXPECT_GT(width.at("C"), width.at("F"));
+    EXPECT_GT(width.at("F"), 6); // the heading "开点" with room for the filter button
+}
+
+TEST(Export, EmptyViewAndEntryGiveHeadingAndOneLineBreak)
+{
+    ExportDir out;
+
+    ASSERT_EQ(out.run({}, QString(), QString()), std::nullopt);
+
+    const WorkbookContent book = read_workbook(out.path(QStringLiteral("_列车信息.xlsx")));
+    expect_sheet(book, {});
+    EXPECT_EQ(book.auto_filter, "A1:F1");
+    EXPECT_EQ(contents(out.path(QStringLiteral("_信息.txt"))).toStdString(), std::string(kLineEnding));
+    EXPECT_EQ(entries(out.dir.path()), (QStringList{QStringLiteral("_信息.txt"), QStringLiteral("_列车信息.xlsx")}));
+}
+
+TEST(Export, SecondExportOverwritesBothFiles)
+{
+    ExportDir out;
+    ASSERT_EQ(out.run({train("G1"), train("G2"), train("G3")}, QStringLiteral("first\r\nreport")), std::nullopt);
+
+    ASSERT_EQ(out.run({train("D5")}, QStringLiteral("second")), std::nullopt);
+
+    expect_sheet(read_workbook(out.path(kWorkbook)), {train("D5")});
+    EXPECT_EQ(contents(out.path(kTextFile)).toStdString(), lines({"second"}));
+    EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook}));
+}
+
+TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
+{
+    const std::pair<QString, std::string> cases[] = {
+        {QStringLiteral("a/b"), "“/”或“\\”"}, {QStringLiteral("a\\b"), "“/”或“\\”"},
+        {QStringLiteral("."), "“.”或“..”"},   {QStringLiteral(".."), "“.”或“..”"},
+        {QStringLiteral("x\ty"), "控制字符"}, {QStringLiteral("x\u0085"), "控制字符"},
+    };
+    for (const auto& [entry, reason] : cases) {
+        ExportDir out;
+        ASSERT_TRUE(QDir(out.dir.path()).mkdir(QStringLiteral("a")));
+
+        const auto failure = out.run({train("G1")}, QStringLiteral("info"), entry);
+
+        ASSERT_TRUE(failure.has_value()) << entry.toStdString();
+        EXPECT_NE(failure->find(reason), std::string::npos) << *failure;
+        EXPECT_EQ(export_failure_message(*failure),
+                  QStringLiteral("导出失败！\n错误信息: ") + QString::fromStdString(*failure));
+        EXPECT_EQ(entries(out.dir.path()), QStringList{QStringLiteral("a")}) << entry.toStdString();
+        EXPECT_EQ(entries(out.path(QStringLiteral("a"))), QStringList()) << entry.toStdString();
+    }
+}
+
+TEST(Export, TextsXmlCannotCarryStillGiveAWorkbookThatOpens)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\001b\010c\013d\037", "a\001b\010c\013d\037"}, // escaped by the writer as _xHHHH_
+        {"cr\rlf\ntab\t", "cr\rlf\ntab\t"},
+        {"del\177c1\302\205", "del\177c1\302\205"},
+        {"fffe\xEF\xBF\xBE", "fffe" + replacement},
+        {"ffff\xEF\xBF\xBF", "ffff" + replacement},
+        {std::string("nul\0!", 5), "nul" + replacement + "!"},
+        {"bad\xFF!", "bad" + replacement + "!"},
+        {"cut\xE5\x8C", "cut" + replacement + replacement},
+        {"surrogate\xED\xA0\x80", "surrogate" + replacement + replacement + replacement},
+        // Literal texts in the writer's escape form read back unchanged.
+        {"_x0041_", "_x0041_"},
+        {"_x0041_x0042_", "_x0041_x0042_"},
+        {"_x0041\001", "_x0041\001"},
+        {"_x00G1_ _x41_", "_x00G1_ _x41_"},
+    };
+    std::vector<SheetRow> rows;
+    std::vector<SheetRow> expected;
+    for (const auto& [text, shown] : cases) {
+        const std::string number = "T" + std::to_string(10 + rows.size());
+        rows.push_back({number, "过路车", text, "终点", "", ""});
+        expected.push_back({number, "过路车", shown, "终点", "", ""});
+    }
+    ExportDir out;
+
+    ASSERT_EQ(out.run(rows), std::nullopt);
+
+    expect_sheet(read_workbook(out.path(kWorkbook)), expected);
+}
+
+TEST(Export, OverlongCellFailsNamingItsRowAndKeepsTheOldFiles)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool fits;
+    };
+    std::string astral;
+    for (int i = 0; i < 16384; ++i)
+        astral += "\xF0\x9F\x9A\x84"; // two UTF-16 units each, as Excel counts
+    const Case cases[] = {
+        {"at the limit", std::string(32767, 'a'), true},
+        {"one over", std::string(32768, 'a'), false},
+        {"astral over", astral, false},
+    };
+    for (const Case& c : cases) {
+        ExportDir out;
+        ASSERT_EQ(out.run({train("G1")}, QStringLiteral("old")), std::nullopt);
+        const QByteArray old_workbook = contents(out.path(kWorkbook));
+        const std::vector<SheetRow> rows = {train("G3", c.text), train("G2")};
+
+        const auto failure = out.run(rows, QStringLiteral("new"));
+
+        if (c.fits) {
+            ASSERT_EQ(failure, std::nullopt) << c.name;
+            expect_sheet(read_workbook(out.path(kWorkbook)), {rows[1], rows[0]});
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value()) << c.name;
+        EXPECT_NE(failure->find("第3行「始发站」"), std::string::npos) << *failure;
+        EXPECT_NE(failure->find("32767"), std::string::npos) << *failure;
+        EXPECT_EQ(contents(out.path(kWorkbook)), old_workbook) << c.name;
+        EXPECT_EQ(contents(out.path(kTextFile)).toStdString(), lines({"old"})) << c.name;
+        EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook})) << c.name;
+    }
+}
+
+TEST(Export, WriteFailureKeepsEarlierFilesAndLeavesNoTemporaryFile)
+{
+    std::vector<SheetRow> many;
+    for (int i = 0; i < 4000; ++i)
+        many.push_back({"G" + std::to_string(i), "过路车", std::to_string(i * 7919 % 100003),
+                        std::to_string(i * 104729 % 1000003), std::to_string(i * 31), std::to_string(i * 37)});
+    struct Case {
+        const char* name;
+        std::vector<SheetRow> rows;
+        QString info;
+        QString failed_file;
+        bool workbook_written;
+    };
+    const Case cases[] = {
+        {"workbook over the limit", many, QStringLiteral("new"), kWorkbook, false},
+        {"text file over the limit", {train("D1")}, QString(200000, u'x'), kTextFile, true},
+    };
+    for (const Case& c : cases) {
+        ExportDir out;
+        ASSERT_EQ(out.run({train("G1")}, QStringLiteral("old")), std::nullopt);
+        const QByteArray old_workbook = contents(out.path(kWorkbook));
+
+        const ChildOutcome outcome = export_in_child(
+            [] {
+                const rlimit limit{64 * 1024, 64 * 1024};
+                return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            },
+            out, c.rows, c.info);
+
+        ASSERT_TRUE(outcome.set_up) << c.name;
+        ASSERT_TRUE(outcome.failure.has_value()) << c.name;
+        EXPECT_NE(outcome.failure->find("'" + c.failed_file.toStdString() + "'"), std::string::npos)
+            << *outcome.failure;
+        EXPECT_EQ(outcome.failure->find("Permission denied"), std::string::npos) << *outcome.failure;
+        EXPECT_TRUE(export_failure_message(*outcome.failure).startsWith(QStringLiteral("导出失败！\n错误信息: ")));
+        if (c.workbook_written)
+            expect_sheet(read_workbook(out.path(kWorkbook)), c.rows);
+        else
+            EXPECT_EQ(contents(out.path(kWorkbook)), old_workbook) << c.name;
+        EXPECT_EQ(contents(out.path(kTextFile)).toStdString(), lines({"old"})) << c.name;
+        EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook})) << c.name;
+    }
+}
+
+// CI runs as root, whom permission bits do not stop, so the export runs in a child that is the unprivileged "nobody".
+TEST(Export, RefusedWriteAsksToCloseTheWorkbook)
+{
+    using std::filesystem::perms;
+    struct Case {
+        const char* name;
+        perms folder;
+        QString read_only_file;
+        QString refused_file;
+        bool workbook_written;
+    };
+    const perms read_only_folder = perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                   perms::others_read | perms::others_exec;
+    const Case cases[] = {
+        {"workbook read-only", perms::all, kWorkbook, kWorkbook, false},
+        {"text file read-only after the workbook", perms::all, kTextFile, kTextFile, true},
+        {"folder read-only", read_only_folder, QString(), kWorkbook, false},
+    };
+    for (const Case& c : cases) {
+        ExportDir out;
+        ASSERT_EQ(out.run({train("G1")}, QStringLiteral("old")), std::nullopt);
+        const QByteArray old_workbook = contents(out.path(kWorkbook));
+        for (const QString& name : {kWorkbook, kTextFile})
+            std::filesystem::permissions(out.path(name).toStdString(),
+                                         perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
+        if (!c.read_only_file.isEmpty())
+            std::filesystem::permissions(out.path(c.read_only_file).toStdString(),
+                                         perms::owner_read | perms::group_read | perms::others_read);
+        std::filesystem::permissions(out.dir.path().toStdString(), c.folder);
+
+        const ChildOutcome outcome = export_in_child(
+            [] {
+                constexpr uid_t nobody = 65534;
+                return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
+            },
+            out, {train("D9")}, QStringLiteral("new"));
+        std::filesystem::permissions(out.dir.path().toStdString(), perms::owner_all);
+
+        ASSERT_TRUE(outcome.set_up) << c.name;
+        ASSERT_TRUE(outcome.failure.has_value()) << c.name;
+        EXPECT_EQ(*outcome.failure, "Permission denied: '" + c.refused_file.toStdString() + "'");
+        EXPECT_EQ(export_failure_message(*outcome.failure), kCloseWorkbookMessage) << c.name;
+        if (c.workbook_written)
+            expect_sheet(read_workbook(out.path(kWorkbook)), {train("D9")});
+        else
+            EXPECT_EQ(contents(out.path(kWorkbook)), old_workbook) << c.name;
+        EXPECT_EQ(contents(out.path(kTextFile)).toStdString(), lines({"old"})) << c.name;
+        EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook})) << c.name;
+    }
+}
