@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Debian 12 names. The xcb platform plugin ships in libqt6gui6 and TLS (libssl3) comes with libqt6network6;
 # libqt6svg6 draws the SVG icon and fonts-noto-cjk the Chinese texts, neither of which the linker can see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, libxml2, libxlsxwriter4, fonts-noto-cjk")
+    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, libxml2, libxlsxwriter4, libminizip1, fonts-noto-cjk")
 
 include(CPack)
 

@@ -44,7 +44,7 @@ debs=("$work"/package/ostrel_*.deb)
 dpkg-deb --info "${debs[0]}" >"$work/info" || fail "dpkg-deb cannot read the package"
 depends=$(sed -n 's/^ Depends: //p' "$work/info")
 [[ -n $depends ]] || fail "the package declares no Depends"
-dpkg-deb --contents "${debs[0]}" | grep -q '\./usr/bin/ostrel$' || fail "the package holds no /usr/bin/ostrel"
+dpkg-deb --contents "${debs[0]}" | grep '\./usr/bin/ostrel$' >/dev/null || fail "the package holds no /usr/bin/ostrel" # no -q: an early exit would break the pipe
 
 declared=()
 IFS=',' read -ra entries <<<"$depends"

@@ -1,9 +1,379 @@
 #include "window/ostrel.h"
 
-#include <QWidget>
+#include "duplicates/duplicate_report.h"
+#include "export/exporter.h"
+#include "model/text_order.h"
+#include "window/grid_cell.h"
+#include "window/info_box.h"
+#include "window/message_box.h"
+#include "window/window_geometry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTreeWidget>
+#include <algorithm>
 
 namespace ostrel {
 
-Ostrel::Ostrel(QWidget* root) : QObject(root) {}
+namespace {
+
+constexpr int kColumnWidth = 80;
+constexpr int kRowIdRole = Qt::UserRole;
+
+QString qt_text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int column_index(const QString& col)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (col == qt_text(view_columns[static_cast<std::size_t>(i)]))
+            return i;
+    }
+    return -1;
+}
+
+// The view draws its own scroll bar nowhere: a separate bar in the next grid column drives it and follows it.
+void link_scroll_bar(QAbstractScrollArea* area, QScrollBar* bar)
+{
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar* inner = area->verticalScrollBar();
+    QObject::connect(inner, &QScrollBar::rangeChanged, bar, [inner, bar](int min, int max) {
+        bar->setRange(min, max);
+        bar->setPageStep(inner->pageStep());
+        bar->setSingleStep(inner->singleStep());
+    });
+    QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+}
+
+QStringList row_texts(const TrainRecord& record)
+{
+    QStringList texts;
+    texts.reserve(kColumnCount);
+    for (std::string_view field : fields(record))
+        texts.append(qt_text(field));
+    return texts;
+}
+
+} // namespace
+
+Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_url_(source_url)
+{
+    root->setWindowTitle(QStringLiteral("OstrelV1.0 作者Danvell"));
+    if (const QScreen* screen = root->screen())
+        root->setGeometry(centred_window_geometry(screen->geometry()));
+    create_widgets();
+    station_name = QString();
+    create_footer_label();
+    connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
+}
+
+Ostrel::~Ostrel()
+{
+    fetcher_.abort();
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+}
+
+void Ostrel::create_widgets()
+{
+    auto* grid = new QGridLayout(root);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    const auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+
+    label_station = new QLabel(QStringLiteral("请输入站名:"), root);
+    place(grid, named(label_station, "label_station"), {0, 0, 1, 10, 10, 5, Sticky::West});
+    entry_station = new QLineEdit(root);
+    place(grid, named(entry_station, "entry_station"), {0, 1, 1, 10, 5, 5, Sticky::West});
+    btn_fetch = new QPushButton(QStringLiteral("读取"), root);
+    btn_fetch->setAutoDefault(false);
+    place(grid, named(btn_fetch, "btn_fetch"), {0, 2, 1, 10, 5, 5, Sticky::West});
+    connect(btn_fetch, &QPushButton::clicked, this, &Ostrel::fetch_schedule);
+
+    tree = new QTreeWidget(root);
+    tree->setColumnCount(kColumnCount);
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    QStringList headings;
+    for (std::string_view column : view_columns)
+        headings.append(qt_text(column));
+    tree->setHeaderLabels(headings);
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    for (int i = 0; i < kColumnCount; ++i)
+        tree->setColumnWidth(i, kColumnWidth);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int index) {
+        if (index >= 0 && index < kColumnCount)
+            sort_treeview(tree, tree->headerItem()->text(index), next_reverse_[static_cast<std::size_t>(index)]);
+    });
+    place(grid, named(tree, "tree"), {1, 0, 3, 20, 10, 10, Sticky::All});
+    vsb = new QScrollBar(Qt::Vertical, root);
+    link_scroll_bar(tree, vsb);
+    place(grid, named(vsb, "vsb"), {1, 3, 1, 20, 0, 0, Sticky::NorthSouth});
+
+    info_label = new QLabel(QStringLiteral("信息框:"), root);
+    place(grid, named(info_label, "info_label"), {2, 0, 1, 5, 10, 10, Sticky::West});
+    info_text = new InfoBox(50, 4, root);
+    place(grid, named(info_text, "info_text"), {2, 1, 2, 5, 10, 10, Sticky::All});
+    vsb_info = new QScrollBar(Qt::Vertical, root);
+    link_scroll_bar(info_text, vsb_info);
+    place(grid, named(vsb_info, "vsb_info"), {2, 3, 1, 5, 0, 0, Sticky::NorthSouth});
+
+    btn_exit = new QPushButton(QStringLiteral("退出程序"), root);
+    btn_exit->setAutoDefault(false);
+    place(grid, named(btn_exit, "btn_exit"), {3, 2, 1, 10, 10, 10, Sticky::SouthEast});
+    connect(btn_exit, &QPushButton::clicked, this, &Ostrel::close_now);
+    btn_export = new QPushButton(QStringLiteral("导出"), root);
+    btn_export->setAutoDefault(false);
+    place(grid, named(btn_export, "btn_export"), {3, 1, 1, 10, 10, 10, Sticky::SouthEast});
+    connect(btn_export, &QPushButton::clicked, this, &Ostrel::export_to_excel);
+
+    for (int i = 0; i < 4; ++i) {
+        grid->setRowStretch(i, 1);
+        grid->setColumnStretch(i, 1);
+    }
+}
+
+void Ostrel::create_footer_label()
+{
+    auto* grid = static_cast<QGridLayout*>(root->layout());
+    footer_label_ = new QLabel(QStringLiteral("数据来源：查列车网"), root);
+    footer_label_->setObjectName(QStringLiteral("footer_label"));
+    QPalette palette = footer_label_->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    footer_label_->setPalette(palette);
+    QFont font = footer_label_->font();
+    font.setUnderline(true);
+    footer_label_->setFont(font);
+    footer_label_->setCursor(Qt::PointingHandCursor);
+    footer_label_->installEventFilter(this);
+    place(grid, footer_label_, {4, 0, 3, 10, 10, 10, Sticky::SouthEast});
+}
+
+void Ostrel::hook_close_box()
+{
+    root->installEventFilter(this);
+}
+
+bool Ostrel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == root && event->type() == QEvent::Close) {
+        if (!close_confirmed_ && !on_closing()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (watched == footer_label_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        open_url(QUrl(source_url_ + QLatin1Char('/')));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool Ostrel::on_closing()
+{
+    if (!message_box::question(root, QStringLiteral("退出程序"), QStringLiteral("确定要退出程序吗？")))
+        return false;
+    close_now();
+    return true;
+}
+
+void Ostrel::close_now()
+{
+    // A query still in flight is abandoned: nothing may report back into a closed window.
+    fetcher_.abort();
+    set_busy(false);
+    close_confirmed_ = true;
+    root->close();
+}
+
+void Ostrel::open_url(const QUrl& url)
+{
+    // Nothing to report when no browser starts.
+    QDesktopServices::openUrl(url);
+}
+
+void Ostrel::fetch_schedule()
+{
+    if (fetcher_.busy())
+        return;
+    info_text->clear();
+    station_name = entry_station->text();
+    if (station_name.isEmpty()) {
+        message_box::information(root, QStringLiteral("提示"), QStringLiteral("请输入站名"));
+        return;
+    }
+    fetch_schedule_data();
+}
+
+void Ostrel::fetch_schedule_data()
+{
+    // The request runs while the window keeps painting; the two buttons wait until it ends.
+    set_busy(true);
+    fetcher_.start(station_search_url(source_url_, station_name));
+}
+
+void Ostrel::receive_schedule_data(const FetchResult& result)
+{
+    set_busy(false);
+    switch (result.outcome) {
+    case FetchResult::Outcome::Failed:
+        show_query_failure();
+        return;
+    case FetchResult::Outcome::BadStatus:
+        message_box::information(root, QStringLiteral("错误"),
+                                 QStringLiteral("无法获取%1的列车信息").arg(station_name));
+        return;
+    case FetchResult::Outcome::Page:
+        break;
+    }
+    try {
+        const ParseResult parsed = parse_schedule_html(result.page_utf8);
+        if (parsed.outcome == ParseOutcome::Failed)
+            show_query_failure();
+        else if (parsed.outcome == ParseOutcome::Parsed)
+            display_schedule_data(parsed.records);
+    } catch (const std::exception&) {
+        show_query_failure();
+    }
+}
+
+void Ostrel::show_query_failure()
+{
+    message_box::information(root, QStringLiteral("错误"), QStringLiteral("未查询到该车站的时刻表信息！"));
+}
+
+ParseResult Ostrel::parse_schedule_html(const QByteArray& schedule_html)
+{
+    const QByteArray name = station_name.toUtf8();
+    ParseResult parsed = parse_schedule_page(std::string_view(schedule_html.constData(), schedule_html.size()),
+                                             std::string_view(name.constData(), name.size()));
+    if (parsed.outcome == ParseOutcome::NoTable)
+        message_box::information(root, QStringLiteral("错误"),
+                                 QStringLiteral("未找到车次信息表格。可能是网页结构发生了变化。"));
+    return parsed;
+}
+
+void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
+{
+    tree->clear();
+    display_duplicate_records(find_duplicate_records(data));
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(data.size()));
+    for (const TrainRecord& record : data) {
+        auto* item = new QTreeWidgetItem(row_texts(record));
+        item->setData(0, kRowIdRole, next_row_id_++);
+        rows.append(item);
+    }
+    tree->addTopLevelItems(rows);
+}
+
+std::vector<TrainRecord> Ostrel::find_duplicate_records(const std::vector<TrainRecord>& data) const
+{
+    return ostrel::find_duplicate_records(data);
+}
+
+void Ostrel::display_duplicate_records(const std::vector<TrainRecord>& duplicate_records)
+{
+    if (duplicate_records.empty())
+        return;
+    QTextCursor cursor(info_text->document());
+    cursor.movePosition(QTextCursor::End);
+    for (const std::string& message : duplicate_report(duplicate_records))
+        cursor.insertText(qt_text(message));
+}
+
+void Ostrel::sort_treeview(QTreeWidget* tv, const QString& col, bool reverse)
+{
+    const int column = column_index(col);
+    if (column < 0)
+        return;
+    struct Row {
+        QString text;
+        qulonglong id;
+        QTreeWidgetItem* item;
+    };
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(tv->topLevelItemCount()));
+    for (int i = 0; i < tv->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tv->topLevelItem(i);
+        rows.push_back({item->text(column), item->data(0, kRowIdRole).toULongLong(), item});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        const int c = compare_code_points(QStringView(a.text), QStringView(b.text));
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    if (reverse)
+        std::reverse(rows.begin(), rows.end());
+
+    // One rebuild of the order: moving rows one by one is quadratic in an item view.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Row& row : rows)
+        items.append(row.item);
+    tv->invisibleRootItem()->takeChildren();
+    tv->addTopLevelItems(items);
+
+    tv->header()->setSortIndicatorShown(true);
+    tv->header()->setSortIndicator(column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+    next_reverse_[static_cast<std::size_t>(column)] = !reverse;
+}
+
+void Ostrel::export_to_excel()
+{
+    std::vector<SheetRow> rows;
+    rows.reserve(static_cast<std::size_t>(tree->topLevelItemCount()));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        SheetRow row;
+        for (int c = 0; c < kColumnCount; ++c)
+            row[static_cast<std::size_t>(c)] = item->text(c).toStdString();
+        rows.push_back(std::move(row));
+    }
+    std::optional<std::string> failure;
+    try {
+        failure =
+            export_schedule(QDir::currentPath(), entry_station->text(), std::move(rows), info_text->toPlainText());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure)
+        message_box::error(root, QStringLiteral("错误"), export_failure_message(*failure));
+    else
+        message_box::information(root, QStringLiteral("提示"), QStringLiteral("导出成功！"));
+}
+
+void Ostrel::set_busy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    btn_fetch->setEnabled(!busy);
+    btn_export->setEnabled(!busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 } // namespace ostrel

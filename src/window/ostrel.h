@@ -1,15 +1,81 @@
 #pragma once
 
-#include <QObject>
+#include "lookup/schedule_fetcher.h"
+#include "lookup/schedule_parser.h"
+#include "model/data_source.h"
+#include "model/train_record.h"
 
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QTreeWidget;
 class QWidget;
 
 namespace ostrel {
 
+// The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
 class Ostrel : public QObject {
     Q_OBJECT
 public:
-    explicit Ostrel(QWidget* root);
+    // source_url is the timetable site's scheme and host; tests point it at a local server.
+    explicit Ostrel(QWidget* root, const QString& source_url = data_source_url());
+    ~Ostrel() override;
+
+    // Makes the window's close box ask first (on_closing).
+    void hook_close_box();
+
+    void fetch_schedule();
+    void display_schedule_data(const std::vector<TrainRecord>& data);
+    void sort_treeview(QTreeWidget* tv, const QString& col, bool reverse);
+    void export_to_excel();
+    bool on_closing();
+    void open_url(const QUrl& url);
+
+    QWidget* root;
+    QLabel* label_station = nullptr;
+    QLineEdit* entry_station = nullptr;
+    QPushButton* btn_fetch = nullptr;
+    QTreeWidget* tree = nullptr;
+    QScrollBar* vsb = nullptr;
+    QLabel* info_label = nullptr;
+    QPlainTextEdit* info_text = nullptr;
+    QScrollBar* vsb_info = nullptr;
+    QPushButton* btn_exit = nullptr;
+    QPushButton* btn_export = nullptr;
+    QString station_name;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void create_widgets();
+    void create_footer_label();
+    void fetch_schedule_data();
+    void receive_schedule_data(const FetchResult& result);
+    ParseResult parse_schedule_html(const QByteArray& schedule_html);
+    std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data) const;
+    void display_duplicate_records(const std::vector<TrainRecord>& duplicate_records);
+    void set_busy(bool busy);
+    void close_now();
+    void show_query_failure();
+
+    QString source_url_;
+    QLabel* footer_label_ = nullptr;
+    ScheduleFetcher fetcher_;
+    // Direction of each column's next heading click: false is ascending.
+    std::array<bool, kColumnCount> next_reverse_{};
+    // Rows get increasing identifiers on insertion, across queries, so equal texts sort stably.
+    qulonglong next_row_id_ = 0;
+    bool close_confirmed_ = false;
+    bool busy_ = false;
 };
 
 } // namespace ostrel
