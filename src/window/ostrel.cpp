@@ -173,6 +173,12 @@ void Ostrel::hook_close_box()
     root->installEventFilter(this);
 }
 
+void Ostrel::set_request_limits(std::chrono::milliseconds deadline, qint64 body_cap)
+{
+    fetcher_.set_deadline(deadline);
+    fetcher_.set_body_cap(body_cap);
+}
+
 bool Ostrel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == root && event->type() == QEvent::Close) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <array>
+#include <chrono>
 #include <vector>
 
 class QLabel;
@@ -31,6 +32,8 @@ public:
 
     // Makes the window's close box ask first (on_closing).
     void hook_close_box();
+    // The defaults suit the real site; tests shorten them.
+    void set_request_limits(std::chrono::milliseconds deadline, qint64 body_cap);
 
     void fetch_schedule();
     void display_schedule_data(const std::vector<TrainRecord>& data);

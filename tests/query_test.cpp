@@ -1,0 +1,246 @@
+#include "support/https_server.h"
+#include "support/window_fixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using namespace std::chrono_literals;
+using ostrel::testing::HttpsServer;
+using ostrel::testing::Response;
+using ostrel::testing::WindowFixture;
+
+namespace {
+
+const QByteArray kSearchPath = "/search/station/";
+
+struct PageRow {
+    const char* no;
+    const char* start;
+    const char* end;
+    const char* arrival;
+    const char* departure;
+};
+
+QByteArray page_with(std::initializer_list<PageRow> rows)
+{
+    QByteArray html = "<html><body><table><tr><th>车次</th><th>类型</th><th>始发站</th><th>-</th><th>-</th>"
+                      "<th>到点</th><th>开点</th><th>终到站</th></tr>";
+    for (const PageRow& r : rows)
+        html += QByteArray("<tr><td><a href='#'>") + r.no + "</a></td><td>高速</td><td>" + r.start +
+                "</td><td>x</td><td>y</td><td>" + r.arrival + "</td><td>" + r.departure + "</td><td>" + r.end +
+                "</td><td>more</td></tr>\n";
+    return html + "</table></body></html>";
+}
+
+const QByteArray kBeijingPage = page_with({
+    {"G1", "北京南", "上海虹桥", "----", "09:00"},
+    {"K2&nbsp;", "哈尔滨", "北京南", "10:00", "----"},
+    {"D3", "天津", "上海", "11:00", "11:05"},
+});
+
+// The real window against a real HTTPS server, with request limits short enough for tests.
+struct QueryFixture : WindowFixture {
+    explicit QueryFixture(const QString& url) : WindowFixture(url) { window->set_request_limits(1500ms, 64 * 1024); }
+
+    // Presses "读取" with the entry holding name and waits until the query has ended.
+    void query(const QString& name)
+    {
+        window->entry_station->setText(name);
+        QTest::mouseClick(window->btn_fetch, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->btn_fetch->isEnabled(); }, 10000));
+    }
+
+    // The state a failed query must leave alone: the previous station's rows.
+    void fill_previous()
+    {
+        window->display_schedule_data({TrainRecord{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}});
+        window->info_text->setPlainText(QStringLiteral("old report"));
+    }
+};
+
+} // namespace
+
+TEST(Query, FillsTheTableInPageOrderAndSendsTheNameEncoded)
+{
+    HttpsServer server;
+    server.set_response(kSearchPath, Response::page(kBeijingPage));
+    QueryFixture f(server.base_url());
+    f.query(QStringLiteral("北京南"));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, "/search/station/?name=%E5%8C%97%E4%BA%AC%E5%8D%97");
+    EXPECT_EQ(f.rows(), (QList<QStringList>{
+                            {"G1", "始发车", "北京南", "上海虹桥", "----", "09:00"},
+                            {"K2", "终到车", "哈尔滨", "北京南", "10:00", "----"},
+                            {"D3", "过路车", "天津", "上海", "11:00", "11:05"},
+                        }));
+    EXPECT_TRUE(f.boxes.boxes().isEmpty());
+    EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
+    EXPECT_EQ(f.window->station_name, QStringLiteral("北京南"));
+}
+
+TEST(Query, SendsTheNameAsTypedAndClassesAgainstIt)
+{
+    HttpsServer server;
+    server.set_response(kSearchPath, Response::page(kBeijingPage));
+    QueryFixture f(server.base_url());
+
+    f.query(QStringLiteral("北京 南&#"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, "/search/station/?name=%E5%8C%97%E4%BA%AC%20%E5%8D%97%26%23");
+
+    // A trailing blank is kept, so no trimmed station on the page matches it.
+    f.query(QStringLiteral("北京南 "));
+    EXPECT_EQ(server.requests()[1].target, "/search/station/?name=%E5%8C%97%E4%BA%AC%E5%8D%97%20");
+    EXPECT_EQ(f.window->station_name, QStringLiteral("北京南 "));
+    EXPECT_EQ(f.column(1), (QStringList{"过路车", "过路车", "过路车"}));
+}
+
+TEST(Query, AnEmptyEntryAsksForANameAndSendsNothing)
+{
+    HttpsServer server;
+    QueryFixture f(server.base_url());
+    f.fill_previous();
+    f.query(QString());
+    ASSERT_EQ(f.boxes.boxes().size(), 1);
+    EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Information);
+    EXPECT_EQ(f.boxes.boxes()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(f.boxes.boxes()[0].text, QStringLiteral("请输入站名"));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(f.rows().size(), 1);
+    EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
+}
+
+TEST(Query, EveryFailureShowsItsBoxAndKeepsThePreviousRows)
+{
+    const QString catch_all = QStringLiteral("未查询到该车站的时刻表信息！");
+    const QByteArray short_row = "<table><tr><td>h</td></tr><tr><td>G1</td><td>a</td><td>b</td></tr></table>";
+    Response slow = Response::page(kBeijingPage);
+    slow.drip_bytes = 1;
+    slow.drip_interval = 200ms; // never silent for long, yet past the whole-request deadline
+    Response redirect_to_http = Response::redirect("http://127.0.0.1:1/search/station/?name=x");
+    Response endless = Response::page("<table>");
+    endless.endless = true;
+
+    struct Case {
+        const char* name;
+        HttpsServer::Transport transport;
+        std::optional<Response> response; // none: nothing listens at all
+        QString text;
+    };
+    const Case cases[] = {
+        {"404", HttpsServer::Transport::TrustedTls, Response{404, {}, "gone"},
+         QStringLiteral("无法获取北京南的列车信息")},
+        {"500", HttpsServer::Transport::TrustedTls, Response{500, {}, "oops"},
+         QStringLiteral("无法获取北京南的列车信息")},
+        {"no table", HttpsServer::Transport::TrustedTls, Response::page("<p>维护中</p>"),
+         QStringLiteral("未找到车次信息表格。可能是网页结构发生了变化。")},
+        {"short row", HttpsServer::Transport::TrustedTls, Response::page(short_row), catch_all},
+        {"refused", HttpsServer::Transport::TrustedTls, std::nullopt, catch_all},
+        {"untrusted certificate", HttpsServer::Transport::UntrustedTls, Response::page(kBeijingPage), catch_all},
+        {"deadline", HttpsServer::Transport::TrustedTls, slow, catch_all},
+        {"body over the cap", HttpsServer::Transport::TrustedTls, endless, catch_all},
+        {"redirect to http", HttpsServer::Transport::TrustedTls, redirect_to_http, catch_all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsServer server(c.transport);
+        if (c.response)
+            server.set_response(kSearchPath, *c.response);
+        const QString url =
+            c.response ? server.base_url() : QStringLiteral("https://127.0.0.1:%1").arg(ostrel::testing::closed_port());
+        QueryFixture f(url);
+        f.fill_previous();
+        f.query(QStringLiteral("北京南"));
+        ASSERT_EQ(f.boxes.boxes().size(), 1);
+        EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Information);
+        EXPECT_EQ(f.boxes.boxes()[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(f.boxes.boxes()[0].text, c.text);
+        EXPECT_EQ(f.rows(), (QList<QStringList>{{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}}));
+        EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
+    }
+}
+
+TEST(Query, AHeadingOnlyPageEmptiesTheViewWithoutAMessage)
+{
+    HttpsServer server;
+    server.set_response(kSearchPath, Response::page(page_with({})));
+    QueryFixture f(server.base_url());
+    f.fill_previous();
+    f.query(QStringLiteral("北京南"));
+    EXPECT_TRUE(f.boxes.boxes().isEmpty());
+    EXPECT_TRUE(f.rows().isEmpty());
+    EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
+}
+
+TEST(Query, TheWindowStaysResponsiveWhileARequestIsSlow)
+{
+    HttpsServer server;
+    Response slow = Response::page(kBeijingPage);
+    slow.drip_bytes = 256;
+    slow.drip_interval = 50ms;
+    server.set_response(kSearchPath, slow);
+    QueryFixture f(server.base_url());
+    f.window->entry_station->setText(QStringLiteral("北京南"));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10ms);
+    QTest::mouseClick(f.window->btn_fetch, Qt::LeftButton);
+    EXPECT_FALSE(f.window->btn_fetch->isEnabled());
+    EXPECT_FALSE(f.window->btn_export->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->btn_fetch->isEnabled(); }, 10000));
+    EXPECT_GT(ticks, 5); // events kept flowing during the request
+    EXPECT_TRUE(f.window->btn_export->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.rows().size(), 3);
+}
+
+TEST(Query, ClosingDuringARequestAbandonsIt)
+{
+    HttpsServer server;
+    Response slow = Response::page(kBeijingPage);
+    slow.drip_bytes = 64;
+    slow.drip_interval = 50ms;
+    server.set_response(kSearchPath, slow);
+    QueryFixture f(server.base_url());
+    f.window->entry_station->setText(QStringLiteral("北京南"));
+    QTest::mouseClick(f.window->btn_fetch, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000));
+
+    f.boxes.set_next_answer(true);
+    EXPECT_TRUE(f.root->close());
+    QTest::qWait(2000); // longer than the request would have taken
+    ASSERT_EQ(f.boxes.boxes().size(), 1);
+    EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Question);
+    EXPECT_TRUE(f.rows().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
+{
+    HttpsServer server;
+    server.set_response(kSearchPath, Response::page(page_with({
+                                         {"T6", "北京", "上海", "08:00", "08:05"},
+                                         {"K1", "北京", "广州", "09:00", "09:05"},
+                                         {"T5", "北京", "上海", "08:00", "08:05"},
+                                         {"K2", "北京", "广州", "09:00", "09:05"},
+                                         {"Z1", "天津", "上海", "10:00", "10:05"},
+                                     })));
+    QueryFixture f(server.base_url());
+    f.window->info_text->setPlainText(QStringLiteral("typed before"));
+    f.query(QStringLiteral("北京"));
+    // Messages are ordered by the second number named: "K2..." before "T5...".
+    EXPECT_EQ(f.window->info_text->toPlainText(),
+              QStringLiteral("经检测，【K1】,【K2】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。\n"
+                             "经检测，【T6】,【T5】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。\n"));
+    EXPECT_EQ(f.column(0), (QStringList{"T6", "K1", "T5", "K2", "Z1"}));
+    EXPECT_TRUE(f.boxes.boxes().isEmpty());
+}
