@@ -101,6 +101,9 @@ void Ostrel::create_widgets()
     label_station = new QLabel(QStringLiteral("请输入站名:"), root);
     place(grid, named(label_station, "label_station"), {0, 0, 1, 10, 10, 5, Sticky::West});
     entry_station = new QLineEdit(root);
+    // The label sits in another grid holder, where Qt's buddy lookup cannot see it: name the entry outright.
+    label_station->setBuddy(entry_station);
+    entry_station->setAccessibleName(label_station->text());
     place(grid, named(entry_station, "entry_station"), {0, 1, 1, 10, 5, 5, Sticky::West});
     btn_fetch = new QPushButton(QStringLiteral("读取"), root);
     btn_fetch->setAutoDefault(false);
@@ -111,6 +114,7 @@ void Ostrel::create_widgets()
     tree->setColumnCount(kColumnCount);
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
+    tree->setAccessibleName(QStringLiteral("列车列表"));
     QStringList headings;
     for (std::string_view column : view_columns)
         headings.append(qt_text(column));
@@ -132,6 +136,7 @@ void Ostrel::create_widgets()
     info_label = new QLabel(QStringLiteral("信息框:"), root);
     place(grid, named(info_label, "info_label"), {2, 0, 1, 5, 10, 10, Sticky::West});
     info_text = new InfoBox(50, 4, root);
+    info_text->setAccessibleName(QStringLiteral("信息框"));
     place(grid, named(info_text, "info_text"), {2, 1, 2, 5, 10, 10, Sticky::All});
     vsb_info = new QScrollBar(Qt::Vertical, root);
     link_scroll_bar(info_text, vsb_info);
@@ -150,6 +155,10 @@ void Ostrel::create_widgets()
         grid->setRowStretch(i, 1);
         grid->setColumnStretch(i, 1);
     }
+
+    // Counts of the last query, at the left of the footer row.
+    summary_label_ = new QLabel(root);
+    place(grid, named(summary_label_, "summary_label"), {4, 0, 1, 10, 10, 10, Sticky::West});
 }
 
 void Ostrel::create_footer_label()
@@ -224,6 +233,7 @@ void Ostrel::fetch_schedule()
     if (fetcher_.busy())
         return;
     info_text->clear();
+    summary_label_->clear();
     station_name = entry_station->text();
     if (station_name.isEmpty()) {
         message_box::information(root, QStringLiteral("提示"), QStringLiteral("请输入站名"));
@@ -291,7 +301,39 @@ void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
         item->setData(0, kRowIdRole, next_row_id_++);
         rows.append(item);
     }
+    mark_duplicate_rows(data, rows);
     tree->addTopLevelItems(rows);
+    show_summary(data);
+}
+
+void Ostrel::mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows)
+{
+    // Two soft tints in turn, so that neighbouring groups stay apart; the tint travels with its row when sorted.
+    static const QColor tints[] = {QColor(255, 243, 205), QColor(220, 236, 255)};
+    const std::vector<DuplicateGroup> groups = duplicate_groups(data);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const QBrush tint(tints[g % 2]);
+        const QString tip = qt_text(groups[g].message).trimmed();
+        for (std::size_t index : groups[g].rows) {
+            QTreeWidgetItem* item = rows[static_cast<qsizetype>(index)];
+            for (int c = 0; c < kColumnCount; ++c) {
+                item->setBackground(c, tint);
+                item->setToolTip(c, tip);
+            }
+        }
+    }
+}
+
+void Ostrel::show_summary(const std::vector<TrainRecord>& data)
+{
+    const auto count = [&data](std::string_view type) {
+        return std::count_if(data.begin(), data.end(), [type](const TrainRecord& r) { return r.train_type == type; });
+    };
+    summary_label_->setText(QStringLiteral("共%1趟：始发%2，终到%3，过路%4")
+                                .arg(data.size())
+                                .arg(count(kStartingTrain))
+                                .arg(count(kEndingTrain))
+                                .arg(count(kPassingTrain)));
 }
 
 std::vector<TrainRecord> Ostrel::find_duplicate_records(const std::vector<TrainRecord>& data) const

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace ostrel {
@@ -66,12 +67,15 @@ private:
     ParseResult parse_schedule_html(const QByteArray& schedule_html);
     std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data) const;
     void display_duplicate_records(const std::vector<TrainRecord>& duplicate_records);
+    void mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows);
+    void show_summary(const std::vector<TrainRecord>& data);
     void set_busy(bool busy);
     void close_now();
     void show_query_failure();
 
     QString source_url_;
     QLabel* footer_label_ = nullptr;
+    QLabel* summary_label_ = nullptr;
     ScheduleFetcher fetcher_;
     // Direction of each column's next heading click: false is ascending.
     std::array<bool, kColumnCount> next_reverse_{};

@@ -1,0 +1,110 @@
+#include "support/window_fixture.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using ostrel::testing::WindowFixture;
+
+namespace {
+
+TrainRecord train(const char* no, const char* type, const char* start, const char* arrival)
+{
+    return TrainRecord{no, type, start, "上海", arrival, "08:05"};
+}
+
+QString tip_of(const WindowFixture& f, const QString& number)
+{
+    for (int i = 0; i < f.window->tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = f.window->tree->topLevelItem(i);
+        if (item->text(0) == number)
+            return item->toolTip(0);
+    }
+    return QStringLiteral("<no row>");
+}
+
+QColor tint_of(const WindowFixture& f, const QString& number)
+{
+    for (int i = 0; i < f.window->tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = f.window->tree->topLevelItem(i);
+        if (item->text(0) == number)
+            return item->background(5).style() == Qt::NoBrush ? QColor() : item->background(5).color();
+    }
+    return QColor();
+}
+
+} // namespace
+
+TEST(Usability, DuplicateGroupsAreTintedWithTheirMessageAndKeepItThroughASort)
+{
+    WindowFixture f;
+    f.window->display_schedule_data({
+        train("T6", "始发车", "北京", "08:00"),
+        train("K1", "始发车", "北京", "09:00"),
+        train("Z1", "过路车", "天津", "10:00"),
+        train("T5", "始发车", "北京", "08:00"),
+        train("K2", "始发车", "北京", "09:00"),
+    });
+    const QString k_message =
+        QStringLiteral("经检测，【K1】,【K2】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。");
+    const QString t_message =
+        QStringLiteral("经检测，【T6】,【T5】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。");
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "page order" : "after sorting by departure");
+        EXPECT_EQ(tip_of(f, "K1"), k_message);
+        EXPECT_EQ(tip_of(f, "K2"), k_message);
+        EXPECT_EQ(tip_of(f, "T6"), t_message);
+        EXPECT_EQ(tip_of(f, "T5"), t_message);
+        EXPECT_TRUE(tip_of(f, "Z1").isEmpty());
+        EXPECT_EQ(tint_of(f, "K1"), tint_of(f, "K2"));
+        EXPECT_EQ(tint_of(f, "T6"), tint_of(f, "T5"));
+        EXPECT_NE(tint_of(f, "K1"), tint_of(f, "T6"));
+        EXPECT_FALSE(tint_of(f, "Z1").isValid());
+        f.window->sort_treeview(f.window->tree, QStringLiteral("车次"), true);
+    }
+
+    f.window->display_schedule_data({train("K1", "始发车", "北京", "09:00")});
+    EXPECT_TRUE(tip_of(f, "K1").isEmpty());
+    EXPECT_FALSE(tint_of(f, "K1").isValid());
+}
+
+TEST(Usability, SummaryCountsTheTrainsOfTheLastQuery)
+{
+    WindowFixture f;
+    auto* summary = f.root->findChild<QLabel*>(QStringLiteral("summary_label"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->text().isEmpty());
+    f.window->display_schedule_data({
+        train("G1", "始发车", "北京", "08:00"),
+        train("G2", "过路车", "天津", "08:10"),
+        train("G3", "过路车", "天津", "08:20"),
+        train("G4", "终到车", "上海", "08:30"),
+        train("G5", "过路车", "天津", "08:40"),
+    });
+    EXPECT_EQ(summary->text(), QStringLiteral("共5趟：始发1，终到1，过路3"));
+
+    // A new query clears it at once, before anything arrives.
+    f.window->entry_station->clear();
+    f.window->fetch_schedule();
+    EXPECT_TRUE(summary->text().isEmpty());
+}
+
+TEST(Usability, ControlsCarryAccessibleNames)
+{
+    WindowFixture f;
+    const auto name_of = [](QWidget* widget) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name_of(f.window->entry_station), QStringLiteral("请输入站名:"));
+    EXPECT_EQ(name_of(f.window->tree), QStringLiteral("列车列表"));
+    EXPECT_EQ(name_of(f.window->info_text), QStringLiteral("信息框"));
+    EXPECT_EQ(name_of(f.window->btn_fetch), QStringLiteral("读取"));
+}
