@@ -155,6 +155,10 @@ void Ostrel::create_widgets()
         grid->setRowStretch(i, 1);
         grid->setColumnStretch(i, 1);
     }
+    // Qt shares a stretchy row's height equally, down to its minimum, where a classic grid first gives every row
+    // the height it asks for; keep the table at its asked-for height whenever the window has room for all rows.
+    if (grid->totalSizeHint().height() <= root->height())
+        grid->setRowMinimumHeight(1, tree->parentWidget()->sizeHint().height());
 
     // Counts of the last query, at the left of the footer row.
     summary_label_ = new QLabel(root);
