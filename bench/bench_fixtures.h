@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/train_record.h"
+#include "page_generator.h"
+
+#include <QByteArray>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ostrel::bench {
+
+// Share of duplicated trains on every page the suite generates: a few dozen groups at 600 trains.
+inline constexpr double kDuplicateShare = 0.05;
+
+// Pages, their decoded text and their records, made once per size and checked: a page that does not parse back into
+// as many records as it has trains, reads differently in GBK, or has no duplicates would measure the wrong thing.
+// They throw on a bad fixture.
+const QByteArray& page_bytes(int trains, PageEncoding encoding);
+const QByteArray& decoded_page(int trains, PageEncoding encoding);
+const std::vector<TrainRecord>& page_records(int trains);
+// The information box's text after a query of that page: the duplicate report's messages joined.
+const std::string& page_report(int trains);
+
+// Registers fn(state, arg) under name; an exception thrown by it skips the benchmark with an error and makes the
+// suite's exit code non-zero, so a broken benchmark cannot pass as a short run.
+void register_checked(const std::string& name, std::function<void(benchmark::State&, int)> fn, int arg);
+bool any_benchmark_failed();
+
+void register_stage_benchmarks(const std::vector<int>& train_counts);
+void register_window_benchmarks(const std::vector<int>& train_counts);
+
+} // namespace ostrel::bench

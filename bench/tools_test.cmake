@@ -1,0 +1,44 @@
+# Runs ostrel-make-page, ostrel-pipeline and ostrel-startup once each and checks what they leave behind.
+# Expects MAKE_PAGE, PIPELINE, STARTUP and WORK_DIR.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/utf8" "${WORK_DIR}/gbk")
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "${ARGN}\nexit ${code}\n${out}${err}")
+    endif()
+    set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+foreach(encoding utf8 gbk)
+    run("${MAKE_PAGE}" 40 ${encoding} "${WORK_DIR}/${encoding}.html" 0.2)
+    run("${PIPELINE}" "${WORK_DIR}/${encoding}.html" 武汉 "${WORK_DIR}/${encoding}/武汉")
+    if(NOT run_output STREQUAL "")
+        message(FATAL_ERROR "ostrel-pipeline printed: ${run_output}")
+    endif()
+    foreach(file 武汉_列车信息.xlsx 武汉_信息.txt)
+        if(NOT EXISTS "${WORK_DIR}/${encoding}/${file}")
+            message(FATAL_ERROR "ostrel-pipeline left no ${file} from the ${encoding} page")
+        endif()
+    endforeach()
+endforeach()
+
+# The same page in either encoding gives the same report; a share of 0.2 makes sure there is one.
+file(READ "${WORK_DIR}/utf8/武汉_信息.txt" utf8_report)
+file(READ "${WORK_DIR}/gbk/武汉_信息.txt" gbk_report)
+if(NOT utf8_report MATCHES "经检测，【" OR NOT utf8_report STREQUAL gbk_report)
+    message(FATAL_ERROR "reports differ or are empty:\n${utf8_report}\n---\n${gbk_report}")
+endif()
+
+# A failure must show in the exit code.
+execute_process(COMMAND "${PIPELINE}" "${WORK_DIR}/missing.html" 武汉 "${WORK_DIR}/utf8/x"
+    RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+if(code EQUAL 0)
+    message(FATAL_ERROR "ostrel-pipeline succeeded on a missing page")
+endif()
+
+run("${STARTUP}")
+if(NOT run_output MATCHES "^[0-9]+\\.[0-9]\n$")
+    message(FATAL_ERROR "ostrel-startup printed '${run_output}', not milliseconds")
+endif()

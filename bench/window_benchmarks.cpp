@@ -1,0 +1,86 @@
+#include "bench_fixtures.h"
+
+#include "window/ostrel.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+
+namespace ostrel::bench {
+
+namespace {
+
+// The real window, shown, as the user has it when a query comes back.
+struct ShownWindow {
+    ShownWindow() : window(&root)
+    {
+        root.show();
+        settle();
+    }
+    // Runs the layout and painting that a change to the widgets queued, as the event loop would next.
+    static void settle() { QApplication::processEvents(); }
+
+    QWidget root;
+    Ostrel window;
+};
+
+void fill_view(benchmark::State& state, int trains)
+{
+    const std::vector<TrainRecord>& records = page_records(trains);
+    ShownWindow shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.window.tree->clear();
+        shown.window.info_text->clear();
+        ShownWindow::settle();
+        state.ResumeTiming();
+        shown.window.display_schedule_data(records);
+        ShownWindow::settle();
+    }
+    if (shown.window.tree->topLevelItemCount() != trains)
+        throw std::runtime_error("the view holds the wrong number of rows");
+}
+
+// Each round starts from page order, as after a query, and sorts ascending by one heading.
+void sort_view(benchmark::State& state, int column, int trains)
+{
+    ShownWindow shown;
+    QTreeWidget* tree = shown.window.tree;
+    shown.window.display_schedule_data(page_records(trains));
+    QList<QTreeWidgetItem*> page_order;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        page_order.append(tree->topLevelItem(i));
+    const QString heading =
+        QString::fromUtf8(view_columns[static_cast<std::size_t>(column)].data(),
+                          static_cast<qsizetype>(view_columns[static_cast<std::size_t>(column)].size()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree->invisibleRootItem()->takeChildren();
+        tree->addTopLevelItems(page_order);
+        ShownWindow::settle();
+        state.ResumeTiming();
+        shown.window.sort_treeview(tree, heading, false);
+        ShownWindow::settle();
+    }
+    if (tree->topLevelItemCount() != trains)
+        throw std::runtime_error("the sort lost rows");
+}
+
+} // namespace
+
+void register_window_benchmarks(const std::vector<int>& train_counts)
+{
+    for (const int trains : train_counts)
+        register_checked("fill_view/" + std::to_string(trains), fill_view, trains);
+    const int largest = *std::max_element(train_counts.begin(), train_counts.end());
+    for (int column = 0; column < kColumnCount; ++column) {
+        register_checked(
+            "sort_view/" + std::to_string(column) + "/" + std::to_string(largest),
+            [column](auto& state, int n) { sort_view(state, column, n); }, largest);
+    }
+}
+
+} // namespace ostrel::bench
