@@ -53,6 +53,10 @@ struct DocumentFree {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
+struct ContextFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
 // The current part read whole, its checksum confirmed by minizip; nothing when that fails.
 std::optional<QByteArray> read_part(unzFile zip, ZPOS64_T size)
 {
@@ -70,11 +74,28 @@ std::optional<QByteArray> read_part(unzFile zip, ZPOS64_T size)
     return bytes;
 }
 
+// A strict parse that builds no elements: a sheet's tree would take many times the sheet's size in memory and most
+// of the check's time, and only whether the part is well formed matters. The document and its declarations are
+// still built, so entities resolve as in a full parse.
 bool well_formed(const QByteArray& xml, const char* name)
 {
+    const std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
+    if (!context)
+        return false;
+    xmlSAXHandler& sax = *context->sax;
+    sax.startElementNs = nullptr;
+    sax.endElementNs = nullptr;
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
     const std::unique_ptr<xmlDoc, DocumentFree> document(
-        xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), name, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
+        xmlCtxtReadMemory(context.get(), xml.constData(), static_cast<int>(xml.size()), name, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
     return document != nullptr;
 }
 
