@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ostrel {
@@ -19,6 +20,16 @@ RouteKey route_key(const TrainRecord& record)
 {
     return {record.start_station, record.end_station, record.pass_arrival_time, record.pass_departure_time};
 }
+
+struct RouteHash {
+    std::size_t operator()(const RouteKey& key) const
+    {
+        std::size_t seed = 0;
+        for (const std::string_view part : key)
+            seed ^= std::hash<std::string_view>{}(part) + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
 
 bool route_less(const RouteKey& a, const RouteKey& b)
 {
@@ -118,15 +129,15 @@ void sort_report(std::vector<DuplicateGroup>& groups)
 
 std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data)
 {
-    std::vector<bool> shared(data.size(), false);
-    for (const std::vector<std::size_t>& rows : shared_routes(data)) {
-        for (const std::size_t row : rows)
-            shared[row] = true;
-    }
+    // Counting in a hash table takes one pass; only the report, on these few rows, needs the routes in order.
+    std::unordered_map<RouteKey, std::size_t, RouteHash> rows_per_route;
+    rows_per_route.reserve(data.size());
+    for (const TrainRecord& record : data)
+        ++rows_per_route[route_key(record)];
     std::vector<TrainRecord> records;
-    for (std::size_t row = 0; row < data.size(); ++row) {
-        if (shared[row])
-            records.push_back(data[row]);
+    for (const TrainRecord& record : data) {
+        if (rows_per_route.find(route_key(record))->second > 1)
+            records.push_back(record);
     }
     return records;
 }
