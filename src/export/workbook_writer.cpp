@@ -48,7 +48,10 @@ std::string stored_text(QString text)
 {
     static const QRegularExpression escape_start(
         QStringLiteral("_(?=x[0-9A-Fa-f]{4}[_\\x{01}-\\x{08}\\x{0B}-\\x{1F}])"));
-    return text.replace(escape_start, QStringLiteral("_x005F_")).toStdString();
+    // Nearly every cell has no "_x"; the expression would cost more than the rest of the cell's preparation.
+    if (text.contains(QLatin1String("_x")))
+        text.replace(escape_start, QStringLiteral("_x005F_"));
+    return text.toStdString();
 }
 
 // East Asian wide and fullwidth characters take two columns of a spreadsheet's default font.
