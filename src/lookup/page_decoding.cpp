@@ -9,6 +9,8 @@ namespace {
 
 // Pages declare their character set in the head; 4 KiB leaves room for a long head of scripts and styles.
 constexpr qsizetype kDeclarationWindow = 4096;
+// The body is decoded whole: a character cut off at its end is invalid, not one waiting for more bytes.
+constexpr auto kWholeBody = QStringConverter::Flag::Stateless;
 
 QByteArray unquoted(QByteArray value)
 {
@@ -47,18 +49,25 @@ QStringDecoder decoder_for(const QByteArray& name)
 {
     if (name.isEmpty())
         return QStringDecoder();
-    QStringDecoder decoder(name.constData());
+    QStringDecoder decoder(name.constData(), kWholeBody);
     // Sites labelled GB2312 or GBK often use characters only the larger sets have.
     if (decoder.isValid() && (qstricmp(decoder.name(), "GB2312") == 0 || qstricmp(decoder.name(), "GBK") == 0))
-        return QStringDecoder("GB18030");
+        return QStringDecoder("GB18030", kWholeBody);
     return decoder;
 }
 
-bool is_valid_utf8(const QByteArray& bytes)
+bool is_valid_utf8(const QByteArray& bytes, QStringConverter::Flags flags = kWholeBody)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8, flags | QStringConverter::Flag::ConvertInitialBom);
     [[maybe_unused]] const QString text = decoder.decode(bytes);
     return !decoder.hasError();
+}
+
+// Valid UTF-8 but perhaps for a character cut off at the end, as when a server closed the connection early: that
+// one character is lost, not the page's encoding.
+bool looks_like_utf8(const QByteArray& bytes)
+{
+    return is_valid_utf8(bytes, QStringConverter::Flag::Default);
 }
 
 QByteArray to_utf8(QStringDecoder& decoder, const QByteArray& body)
@@ -75,16 +84,18 @@ QByteArray to_utf8(QStringDecoder& decoder, const QByteArray& body)
 QByteArray decode_page(const QByteArray& body, const QByteArray& content_type_header)
 {
     if (const auto marked = QStringConverter::encodingForData(body)) {
-        QStringDecoder decoder(*marked);
+        QStringDecoder decoder(*marked, kWholeBody);
         return to_utf8(decoder, body);
     }
     if (QStringDecoder declared = decoder_for(header_charset(content_type_header)); declared.isValid())
         return to_utf8(declared, body);
     if (QStringDecoder declared = decoder_for(meta_charset(body)); declared.isValid())
         return to_utf8(declared, body);
-    if (is_valid_utf8(body))
-        return body;
-    QStringDecoder gb18030("GB18030");
+    if (looks_like_utf8(body)) {
+        QStringDecoder utf8(QStringConverter::Utf8, kWholeBody);
+        return to_utf8(utf8, body);
+    }
+    QStringDecoder gb18030("GB18030", kWholeBody);
     return to_utf8(gb18030, body);
 }
 
