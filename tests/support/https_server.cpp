@@ -1,5 +1,6 @@
 #include "support/https_server.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -30,37 +31,128 @@ QByteArray read_file(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A fresh self-signed certificate; the files live only until it is read into memory.
-Identity make_identity()
+bool write_file(const QString& path, const QByteArray& bytes)
 {
-    QTemporaryDir dir;
-    const QString key_path = dir.filePath(QStringLiteral("key.pem"));
-    const QString certificate_path = dir.filePath(QStringLiteral("certificate.pem"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QStringList kNewKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+
+bool run_openssl(const QStringList& arguments, const QTemporaryDir& dir)
+{
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-                   "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
-                   key_path, "-out", certificate_path});
+    openssl.setWorkingDirectory(dir.path());
+    openssl.start(QStringLiteral("openssl"), arguments);
     if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        ADD_FAILURE() << "openssl could not make a test certificate: " << openssl.errorString().toStdString() << " "
+        ADD_FAILURE() << "openssl " << arguments.value(0).toStdString()
+                      << " failed: " << openssl.errorString().toStdString() << " "
                       << openssl.readAllStandardError().toStdString();
-        return Identity();
+        return false;
     }
-    const Identity identity{QSslCertificate(read_file(certificate_path), QSsl::Pem),
-                            QSslKey(read_file(key_path), QSsl::Ec)};
+    return true;
+}
+
+// The key and certificate that openssl left in dir; the files live only until they are read into memory.
+Identity load_identity(const QTemporaryDir& dir)
+{
+    const Identity identity{QSslCertificate(read_file(dir.filePath(QStringLiteral("certificate.pem"))), QSsl::Pem),
+                            QSslKey(read_file(dir.filePath(QStringLiteral("key.pem"))), QSsl::Ec)};
     if (identity.certificate.isNull() || identity.key.isNull())
-        ADD_FAILURE() << "the test certificate or key did not load";
+        ADD_FAILURE() << "a test certificate or key did not load";
     return identity;
 }
 
-const Identity& identity(bool trusted)
+Identity make_self_signed(const QString& subject, const QStringList& extensions)
 {
-    if (trusted) {
+    QTemporaryDir dir;
+    QStringList arguments =
+        QStringList{"req", "-x509"} + kNewKey +
+        QStringList{"-days", "2", "-subj", subject, "-keyout", "key.pem", "-out", "certificate.pem"};
+    for (const QString& extension : extensions)
+        arguments += {"-addext", extension};
+    return run_openssl(arguments, dir) ? load_identity(dir) : Identity();
+}
+
+// A fresh self-signed certificate.
+Identity make_identity()
+{
+    return make_self_signed(QStringLiteral("/CN=localhost"), {"subjectAltName=IP:127.0.0.1,DNS:localhost"});
+}
+
+const Identity& authority()
+{
+    static const Identity ca = make_self_signed(QStringLiteral("/CN=Ostrel test authority"),
+                                                {"basicConstraints=critical,CA:TRUE", "keyUsage=critical,keyCertSign"});
+    return ca;
+}
+
+QString openssl_time(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + u'Z';
+}
+
+// A certificate from the test authority for subject_alt_name, valid from start to end: "openssl ca" takes any dates.
+Identity issue(const QByteArray& subject_alt_name, const QDateTime& start, const QDateTime& end)
+{
+    QTemporaryDir dir;
+    const auto file = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    const QByteArray ca_config = "[ca]\ndefault_ca = test\n[test]\ndatabase = index.txt\nnew_certs_dir = .\n"
+                                 "serial = serial\ndefault_md = sha256\npolicy = any\n[any]\ncommonName = supplied\n";
+    if (!write_file(file("ca.cnf"), ca_config) || !write_file(file("index.txt"), {}) ||
+        !write_file(file("serial"), "01\n") ||
+        !write_file(file("ext.cnf"), "subjectAltName=" + subject_alt_name + "\n") ||
+        !write_file(file("ca.pem"), authority().certificate.toPem()) ||
+        !write_file(file("ca-key.pem"), authority().key.toPem())) {
+        ADD_FAILURE() << "cannot write the files to issue a test certificate";
+        return Identity();
+    }
+    const bool issued =
+        run_openssl(QStringList{"req", "-new"} + kNewKey +
+                        QStringList{"-subj", "/CN=Ostrel test server", "-keyout", "key.pem", "-out", "request.pem"},
+                    dir) &&
+        run_openssl({"ca", "-batch", "-notext", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca-key.pem", "-in",
+                     "request.pem", "-out", "certificate.pem", "-startdate", openssl_time(start), "-enddate",
+                     openssl_time(end), "-extfile", "ext.cnf"},
+                    dir);
+    return issued ? load_identity(dir) : Identity();
+}
+
+const Identity& identity(HttpsServer::Transport transport)
+{
+    using Transport = HttpsServer::Transport;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    switch (transport) {
+    case Transport::UntrustedTls: {
+        static const Identity untrusted_identity = make_identity();
+        return untrusted_identity;
+    }
+    case Transport::CaSignedTls: {
+        static const Identity sound = issue("IP:127.0.0.1,DNS:localhost", now.addDays(-1), now.addDays(2));
+        return sound;
+    }
+    case Transport::ExpiredTls: {
+        static const Identity expired =
+            issue("IP:127.0.0.1,DNS:localhost", QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+                  QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC));
+        return expired;
+    }
+    case Transport::OtherHostTls: {
+        static const Identity other_host = issue("DNS:other.example", now.addDays(-1), now.addDays(2));
+        return other_host;
+    }
+    default: {
         static const Identity trusted_identity = make_identity();
         return trusted_identity;
     }
-    static const Identity untrusted_identity = make_identity();
-    return untrusted_identity;
+    }
+}
+
+bool is_ca_signed(HttpsServer::Transport transport)
+{
+    using Transport = HttpsServer::Transport;
+    return transport == Transport::CaSignedTls || transport == Transport::ExpiredTls ||
+           transport == Transport::OtherHostTls;
 }
 
 RecordedRequest parse_request(const QByteArray& head)
@@ -102,9 +194,16 @@ QByteArray response_head(const Response& response)
         head += name + ": " + value + "\r\n";
         has_length = has_length || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
-    if (!has_length && !response.endless)
+    if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!has_length && !response.endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     return head + "Connection: close\r\n\r\n";
+}
+
+QByteArray chunk_of(const QByteArray& data)
+{
+    return data.isEmpty() ? QByteArray() : QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
 // One connection: reads one request head, sends the scripted response, closes.
@@ -132,10 +231,16 @@ private:
 
     void send(const Response& response)
     {
-        socket_->write(response_head(response));
-        rest_ = response.body;
-        drip_bytes_ = response.drip_bytes;
+        chunked_ = response.chunked;
         endless_ = response.endless;
+        drip_bytes_ = response.drip_bytes;
+        rest_ = chunked_ ? chunk_of(response.body) : response.body;
+        if (chunked_ && !endless_)
+            rest_ += "0\r\n\r\n";
+        if (drip_bytes_ > 0 && response.drip_head)
+            rest_.prepend(response_head(response));
+        else
+            socket_->write(response_head(response));
         if (drip_bytes_ > 0) {
             pump_.start(response.drip_interval);
         } else {
@@ -147,18 +252,24 @@ private:
         }
     }
 
+    QByteArray filler(qsizetype size) const
+    {
+        const QByteArray bytes(size, 'x');
+        return chunked_ ? chunk_of(bytes) : bytes;
+    }
+
     void pump()
     {
         if (drip_bytes_ == 0) {
             // Endless at full speed, but never more than one chunk queued, so memory stays flat.
             if (socket_->bytesToWrite() < kFillerChunk)
-                socket_->write(QByteArray(kFillerChunk, 'x'));
+                socket_->write(filler(kFillerChunk));
             return;
         }
-        QByteArray chunk = rest_.first(std::min<qsizetype>(drip_bytes_, rest_.size()));
+        if (endless_ && rest_.size() < drip_bytes_)
+            rest_ += filler(std::max(drip_bytes_, 1024));
+        const QByteArray chunk = rest_.first(std::min<qsizetype>(drip_bytes_, rest_.size()));
         rest_.remove(0, chunk.size());
-        if (endless_)
-            chunk += QByteArray(drip_bytes_ - chunk.size(), 'x');
         socket_->write(chunk);
         if (rest_.isEmpty() && !endless_) {
             pump_.stop();
@@ -173,6 +284,7 @@ private:
     QByteArray rest_;
     int drip_bytes_ = 0;
     bool endless_ = false;
+    bool chunked_ = false;
     QTimer pump_;
 };
 
@@ -202,7 +314,7 @@ HttpsServer::HttpsServer(Transport transport) : transport_(transport)
     if (transport == Transport::PlainHttp) {
         server_ = new QTcpServer(this);
     } else {
-        const Identity& own = identity(transport == Transport::TrustedTls);
+        const Identity& own = identity(transport);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(own.certificate);
         tls.setPrivateKey(own.key);
@@ -212,6 +324,8 @@ HttpsServer::HttpsServer(Transport transport) : transport_(transport)
         server_ = server;
         if (transport == Transport::TrustedTls)
             trust_test_certificate();
+        if (is_ca_signed(transport))
+            trust_test_authority();
     }
     const auto take_connections = [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection())
@@ -254,7 +368,17 @@ void HttpsServer::trust_test_certificate()
     if (std::exchange(trusted, true))
         return;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificate(identity(true).certificate);
+    configuration.addCaCertificate(identity(Transport::TrustedTls).certificate);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+void HttpsServer::trust_test_authority()
+{
+    static bool trusted = false;
+    if (std::exchange(trusted, true))
+        return;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(authority().certificate);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 

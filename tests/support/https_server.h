@@ -21,7 +21,9 @@ struct Response {
     QByteArray body;
     int drip_bytes = 0; // > 0: send the body (and any endless filler) this many bytes at a time...
     std::chrono::milliseconds drip_interval{0}; // ...every drip_interval
+    bool drip_head = false;                     // ...and the status line and headers too
     bool endless = false;                       // after the body, keep sending filler ('x') until the client hangs up
+    bool chunked = false; // "Transfer-Encoding: chunked" framing, no Content-Length; filler comes in chunks too
 
     static Response page(const QByteArray& body, const QByteArray& content_type = "text/html; charset=utf-8");
     static Response redirect(const QByteArray& location, int status = 302);
@@ -43,10 +45,13 @@ struct RecordedRequest {
 // Certificates are made with the openssl command at first use, kept in memory only, valid for 127.0.0.1
 // and localhost. Constructing a TrustedTls server adds its certificate to the process's default TLS
 // configuration, which every request created afterwards copies; UntrustedTls uses a second certificate
-// that is never trusted. Destroying the server closes every connection.
+// that is never trusted. The CA-signed transports present a certificate issued by a test authority that
+// their constructor trusts in the same way: CaSignedTls a sound one, ExpiredTls one for 127.0.0.1 that
+// expired in 2020, OtherHostTls a current one for other.example only. Destroying the server closes every
+// connection.
 class HttpsServer : public QObject {
 public:
-    enum class Transport { TrustedTls, UntrustedTls, PlainHttp };
+    enum class Transport { TrustedTls, UntrustedTls, PlainHttp, CaSignedTls, ExpiredTls, OtherHostTls };
 
     explicit HttpsServer(Transport transport = Transport::TrustedTls);
     ~HttpsServer() override;
@@ -58,6 +63,8 @@ public:
 
     // Idempotent; done by the TrustedTls constructor, exposed for tests that build their requests earlier.
     static void trust_test_certificate();
+    // Idempotent; done by the constructor of each CA-signed transport.
+    static void trust_test_authority();
 
 private:
     Response answer(const RecordedRequest& request);
