@@ -71,7 +71,8 @@ class TableReader {
 public:
     explicit TableReader(htmlParserCtxt& context) : context_(context)
     {
-        context.userData = this;
+        // _private is the application's own field; the events carry the context itself as their user data.
+        context._private = this;
         xmlSAXHandler& sax = *context.sax;
         sax.startDocument = nullptr;
         sax.endDocument = nullptr;
@@ -126,7 +127,10 @@ private:
         std::string TrainRecord::*field;
     };
 
-    static TableReader& of(void* user_data) { return *static_cast<TableReader*>(user_data); }
+    static TableReader& of(void* user_data)
+    {
+        return *static_cast<TableReader*>(static_cast<htmlParserCtxt*>(user_data)->_private);
+    }
     static void on_start(void* user_data, const xmlChar* name, const xmlChar**) { of(user_data).start(name); }
     static void on_end(void* user_data, const xmlChar*) { of(user_data).end(); }
     static void on_text(void* user_data, const xmlChar* text, int length)
