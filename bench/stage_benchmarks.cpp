@@ -38,7 +38,7 @@ void parse_and_classing(benchmark::State& state, int trains)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
-// libxml2 alone, with the parser's own options, as the floor that parsing and classing are measured against.
+// libxml2 alone building its tree, with the parser's own options: the reference parsing and classing is held to.
 void bare_libxml2_parse(benchmark::State& state, int trains)
 {
     const QByteArray& page = decoded_page(trains, PageEncoding::Utf8);
@@ -50,6 +50,28 @@ void bare_libxml2_parse(benchmark::State& state, int trains)
         if (!document)
             throw std::runtime_error("libxml2 gave no document");
         xmlFreeDoc(document);
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+
+// libxml2's events alone, every callback empty: the floor for a reader that builds no tree.
+void bare_libxml2_events(benchmark::State& state, int trains)
+{
+    const QByteArray& page = decoded_page(trains, PageEncoding::Utf8);
+    const int options =
+        HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC;
+    for (auto _ : state) {
+        htmlParserCtxtPtr context = htmlNewParserCtxt();
+        if (!context)
+            throw std::runtime_error("cannot create the HTML parser");
+        htmlSAXHandler& sax = *context->sax;
+        sax = htmlSAXHandler{};
+        sax.startElement = [](void*, const xmlChar*, const xmlChar**) {};
+        sax.endElement = [](void*, const xmlChar*) {};
+        sax.characters = [](void*, const xmlChar*, int) {};
+        xmlFreeDoc(
+            htmlCtxtReadMemory(context, page.constData(), static_cast<int>(page.size()), nullptr, "UTF-8", options));
+        htmlFreeParserCtxt(context);
     }
     state.SetBytesProcessed(state.iterations() * page.size());
 }
@@ -97,6 +119,7 @@ void register_stage_benchmarks(const std::vector<int>& train_counts)
             named("decode_gbk"), [](auto& state, int n) { decoding(state, n, PageEncoding::Gbk); }, trains);
         register_checked(named("parse_and_classing"), parse_and_classing, trains);
         register_checked(named("libxml2_bare_parse"), bare_libxml2_parse, trains);
+        register_checked(named("libxml2_bare_events"), bare_libxml2_events, trains);
         register_checked(named("duplicate_report"), duplicate_check, trains);
         register_checked(named("export"), export_files, trains);
     }
