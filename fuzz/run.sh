@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds one fuzz target with clang and runs it for a number of seconds at low priority, one process.
+#   bash fuzz/run.sh page|duplicates|workbook SECONDS [extra libFuzzer flags]
+# New inputs go to build-fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET); a crashing input to build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target="${1:?target: page, duplicates or workbook}"
+seconds="${2:?seconds}"
+shift 2
+build=build-fuzz
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DOSTREL_BUILD_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF
+fi
+nice -n 19 cmake --build $build --target "${target}_fuzzer"
+
+corpus=$build/corpus/$target
+findings=$build/findings/$target/
+mkdir -p "$corpus" "$findings"
+cp -n fuzz/corpus/"$target"/* "$corpus"/
+max_len=4096
+[[ $target == page ]] && max_len=65536
+# The workbook target writes real files; memory-backed ones make it several times faster.
+[[ $target == workbook && -d /dev/shm ]] && export TMPDIR=/dev/shm
+
+# A smaller quarantine keeps the deflate buffers of the workbook target from faulting in fresh pages every run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+exec nice -n 19 "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=$max_len -timeout=30 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings" "$@" "$corpus"
