@@ -17,12 +17,12 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // One scripted answer. Every answer carries "Connection: close" and ends its connection.
 struct Response {
     int status = 200;
-    HeaderList headers; // sent as given; Content-Length is added unless present or the body is endless
+    HeaderList headers; // sent as given; Content-Length is added unless present, chunked or the body is endless
     QByteArray body;
     int drip_bytes = 0; // > 0: send the body (and any endless filler) this many bytes at a time...
     std::chrono::milliseconds drip_interval{0}; // ...every drip_interval
-    bool drip_head = false;                     // ...and the status line and headers too
     bool endless = false;                       // after the body, keep sending filler ('x') until the client hangs up
+    bool drip_head = false;                     // with drip_bytes, drip the status line and headers too
     bool chunked = false; // "Transfer-Encoding: chunked" framing, no Content-Length; filler comes in chunks too
 
     static Response page(const QByteArray& body, const QByteArray& content_type = "text/html; charset=utf-8");
