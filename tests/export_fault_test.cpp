@@ -158,8 +158,8 @@ Outcome run_on_small_disk(const QString& root, off_t room, const std::vector<She
 // The export in a forked child, which alone sees the small disk.
 Outcome export_on_full_disk(off_t room, const std::vector<SheetRow>& rows, const QString& info)
 {
-    // Not under /tmp, which the child covers with the small disk.
-    QTemporaryDir root(QDir::current().filePath(QStringLiteral("export_fault-XXXXXX")));
+    // Not under /tmp, which the child covers with the small disk; the working directory may be (a clone in /tmp).
+    QTemporaryDir root(QStringLiteral("/var/tmp/export_fault-XXXXXX"));
     Outcome o;
     int channel[2];
     if (pipe(channel) != 0) {
