@@ -268,6 +268,15 @@ TEST(Export, OverlongCellFailsNamingItsRowAndKeepsTheOldFiles)
         {"at the limit", std::string(32767, 'a'), true},
         {"one over", std::string(32768, 'a'), false},
         {"astral over", astral, false},
+        // 32,767 characters as shown, but each "_x" is stored escaped, twice as long.
+        {"escapes over",
+         [] {
+             std::string escapes;
+             for (int i = 0; i < 4681; ++i)
+                 escapes += "_x0041_";
+             return escapes;
+         }(),
+         false},
     };
     for (const Case& c : cases) {
         ExportDir out;

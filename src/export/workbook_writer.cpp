@@ -82,6 +82,12 @@ std::string row_failure(std::size_t sheet_row, int column, const QString& reason
         .toStdString();
 }
 
+qsizetype code_points(const std::string& utf8)
+{
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+}
+
 // Checks every cell before anything is written, so a sheet Excel could not open never replaces a good one.
 std::optional<std::string> prepare_sheet(const std::vector<SheetRow>& rows, const QString& file_name, Sheet& sheet)
 {
@@ -100,6 +106,10 @@ std::optional<std::string> prepare_sheet(const std::vector<SheetRow>& rows, cons
                 return row_failure(sheet.cells.size(), column,
                                    QStringLiteral("超过Excel单元格上限%1个字符").arg(kMaxCellLength), file_name);
             cells[column] = stored_text(text);
+            // Escaping "_x" lengthens the stored text, which the writer limits as well.
+            if (cells[column].size() > std::size_t(kMaxCellLength) && code_points(cells[column]) > kMaxCellLength)
+                return row_failure(sheet.cells.size(), column,
+                                   QStringLiteral("超过Excel单元格上限%1个字符").arg(kMaxCellLength), file_name);
             sheet.widths[column] = std::max(sheet.widths[column], display_width(text) + 1.0);
         }
     }
