@@ -11,6 +11,7 @@ using namespace std::chrono_literals;
 using ostrel::FetchResult;
 using ostrel::ScheduleFetcher;
 using ostrel::station_search_url;
+using ostrel::testing::gzip;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::Response;
 using Outcome = FetchResult::Outcome;
@@ -27,16 +28,6 @@ std::optional<FetchResult> fetch(ScheduleFetcher& fetcher, const QUrl& url)
     [[maybe_unused]] const bool done = QTest::qWaitFor([&] { return result.has_value(); }, 15000);
     QObject::disconnect(connection);
     return result;
-}
-
-QByteArray gzip(const QByteArray& data)
-{
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {"-c", "-n"});
-    gzip.write(data);
-    gzip.closeWriteChannel();
-    EXPECT_TRUE(gzip.waitForFinished(30000));
-    return gzip.readAllStandardOutput();
 }
 
 Response slow_page()

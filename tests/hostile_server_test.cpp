@@ -14,6 +14,7 @@
 
 using namespace ostrel;
 using namespace std::chrono_literals;
+using ostrel::testing::gzip;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::Response;
 using ostrel::testing::WindowFixture;
@@ -37,16 +38,6 @@ QByteArray good_page(qsizetype padding = 0)
 
 const QList<QStringList> kGoodRows = {{"G1", "始发车", "北京南", "上海", "----", "09:00"},
                                       {"G2", "始发车", "北京南", "上海", "----", "09:00"}};
-
-QByteArray gzip(const QByteArray& data)
-{
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {"-c", "-n"});
-    gzip.write(data);
-    gzip.closeWriteChannel();
-    EXPECT_TRUE(gzip.waitForFinished(30000));
-    return gzip.readAllStandardOutput();
-}
 
 // HTTP's "deflate" is the zlib stream, which qCompress gives after its four-byte length.
 QByteArray deflate(const QByteArray& data)

@@ -391,6 +391,17 @@ Response HttpsServer::answer(const RecordedRequest& request)
     return found != responses_.constEnd() ? *found : Response{404, {}, "no response set for " + path};
 }
 
+QByteArray gzip(const QByteArray& data)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {"-c", "-n"});
+    gzip.write(data);
+    gzip.closeWriteChannel();
+    if (!gzip.waitForFinished(30000) || gzip.exitCode() != 0)
+        return {};
+    return gzip.readAllStandardOutput();
+}
+
 quint16 closed_port()
 {
     QTcpServer probe;

@@ -78,4 +78,7 @@ private:
 // A port on 127.0.0.1 that nothing listens on (bound, then released), for refused connections.
 quint16 closed_port();
 
+// data compressed by the gzip command, for Content-Encoding tests; empty if gzip fails.
+QByteArray gzip(const QByteArray& data);
+
 } // namespace ostrel::testing
