@@ -1,9 +1,9 @@
+#include "window/application_identity.h"
 #include "window/ostrel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -56,8 +56,7 @@ private:
 int run_window(int argc, char** argv, qint64 start_ns)
 {
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ostrel.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ostrel"));
+    ostrel::set_application_identity();
 
     QWidget root;
     ostrel::Ostrel window(&root);

@@ -1,15 +1,13 @@
+#include "window/application_identity.h"
 #include "window/ostrel.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QWidget>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ostrel.svg")));
-    // Lets Wayland desktops match the window to its installed .desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("ostrel"));
+    ostrel::set_application_identity();
 
     QWidget root;
     ostrel::Ostrel window(&root);
