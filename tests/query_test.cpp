@@ -1,4 +1,5 @@
 #include "support/https_server.h"
+#include "support/station_page.h"
 #include "support/window_fixture.h"
 
 #include <QLineEdit>
@@ -11,33 +12,14 @@
 using namespace ostrel;
 using namespace std::chrono_literals;
 using ostrel::testing::HttpsServer;
+using ostrel::testing::kSearchPath;
 using ostrel::testing::Response;
+using ostrel::testing::station_page;
 using ostrel::testing::WindowFixture;
 
 namespace {
 
-const QByteArray kSearchPath = "/search/station/";
-
-struct PageRow {
-    const char* no;
-    const char* start;
-    const char* end;
-    const char* arrival;
-    const char* departure;
-};
-
-QByteArray page_with(std::initializer_list<PageRow> rows)
-{
-    QByteArray html = "<html><body><table><tr><th>车次</th><th>类型</th><th>始发站</th><th>-</th><th>-</th>"
-                      "<th>到点</th><th>开点</th><th>终到站</th></tr>";
-    for (const PageRow& r : rows)
-        html += QByteArray("<tr><td><a href='#'>") + r.no + "</a></td><td>高速</td><td>" + r.start +
-                "</td><td>x</td><td>y</td><td>" + r.arrival + "</td><td>" + r.departure + "</td><td>" + r.end +
-                "</td><td>more</td></tr>\n";
-    return html + "</table></body></html>";
-}
-
-const QByteArray kBeijingPage = page_with({
+const QByteArray kBeijingPage = station_page({
     {"G1", "北京南", "上海虹桥", "----", "09:00"},
     {"K2&nbsp;", "哈尔滨", "北京南", "10:00", "----"},
     {"D3", "天津", "上海", "11:00", "11:05"},
@@ -169,7 +151,7 @@ TEST(Query, EveryFailureShowsItsBoxAndKeepsThePreviousRows)
 TEST(Query, AHeadingOnlyPageEmptiesTheViewWithoutAMessage)
 {
     HttpsServer server;
-    server.set_response(kSearchPath, Response::page(page_with({})));
+    server.set_response(kSearchPath, Response::page(station_page({})));
     QueryFixture f(server.base_url());
     f.fill_previous();
     f.query(QStringLiteral("北京南"));
@@ -227,7 +209,7 @@ TEST(Query, ClosingDuringARequestAbandonsIt)
 TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
 {
     HttpsServer server;
-    server.set_response(kSearchPath, Response::page(page_with({
+    server.set_response(kSearchPath, Response::page(station_page({
                                          {"T6", "北京", "上海", "08:00", "08:05"},
                                          {"K1", "北京", "广州", "09:00", "09:05"},
                                          {"T5", "北京", "上海", "08:00", "08:05"},

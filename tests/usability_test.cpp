@@ -19,24 +19,27 @@ TrainRecord train(const char* no, const char* type, const char* start, const cha
     return TrainRecord{no, type, start, "上海", arrival, "08:05"};
 }
 
-QString tip_of(const WindowFixture& f, const QString& number)
+const QTreeWidgetItem* row_of(const WindowFixture& f, const QString& number)
 {
     for (int i = 0; i < f.window->tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = f.window->tree->topLevelItem(i);
-        if (item->text(0) == number)
-            return item->toolTip(0);
+        if (f.window->tree->topLevelItem(i)->text(0) == number)
+            return f.window->tree->topLevelItem(i);
     }
-    return QStringLiteral("<no row>");
+    return nullptr;
+}
+
+QString tip_of(const WindowFixture& f, const QString& number)
+{
+    const QTreeWidgetItem* item = row_of(f, number);
+    return item ? item->toolTip(0) : QStringLiteral("<no row>");
 }
 
 QColor tint_of(const WindowFixture& f, const QString& number)
 {
-    for (int i = 0; i < f.window->tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = f.window->tree->topLevelItem(i);
-        if (item->text(0) == number)
-            return item->background(5).style() == Qt::NoBrush ? QColor() : item->background(5).color();
-    }
-    return QColor();
+    const QTreeWidgetItem* item = row_of(f, number);
+    if (!item || item->background(5).style() == Qt::NoBrush)
+        return QColor();
+    return item->background(5).color();
 }
 
 } // namespace
