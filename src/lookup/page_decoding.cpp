@@ -1,5 +1,7 @@
 #include "lookup/page_decoding.h"
 
+#include "lookup/charset_decoder.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
@@ -45,15 +47,14 @@ QByteArray meta_charset(const QByteArray& body)
     return name;
 }
 
-QStringDecoder decoder_for(const QByteArray& name)
+// The character set to read a page in, for the label it carries; empty when the label names none known.
+QByteArray charset_for(const QByteArray& label)
 {
-    if (name.isEmpty())
-        return QStringDecoder();
-    QStringDecoder decoder(name.constData(), kWholeBody);
+    const QByteArray name = charset_standard_name(label);
     // Sites labelled GB2312 or GBK often use characters only the larger sets have.
-    if (decoder.isValid() && (qstricmp(decoder.name(), "GB2312") == 0 || qstricmp(decoder.name(), "GBK") == 0))
-        return QStringDecoder("GB18030", kWholeBody);
-    return decoder;
+    if (qstricmp(name.constData(), "GB2312") == 0 || qstricmp(name.constData(), "GBK") == 0)
+        return "GB18030";
+    return name;
 }
 
 bool is_valid_utf8(const QByteArray& bytes, QStringConverter::Flags flags = kWholeBody)
@@ -70,33 +71,27 @@ bool looks_like_utf8(const QByteArray& bytes)
     return is_valid_utf8(bytes, QStringConverter::Flag::Default);
 }
 
-QByteArray to_utf8(QStringDecoder& decoder, const QByteArray& body)
+QByteArray to_utf8(const QByteArray& charset, const QByteArray& body)
 {
     // Valid UTF-8 without a mark is already the result: share it instead of converting twice.
-    if (qstrcmp(decoder.name(), "UTF-8") == 0 && !body.startsWith("\xEF\xBB\xBF") && is_valid_utf8(body))
+    if (charset == "UTF-8" && !body.startsWith("\xEF\xBB\xBF") && is_valid_utf8(body))
         return body;
-    const QString text = decoder.decode(body);
-    return text.toUtf8();
+    return decode_charset(charset, body).toUtf8();
 }
 
 } // namespace
 
 QByteArray decode_page(const QByteArray& body, const QByteArray& content_type_header)
 {
-    if (const auto marked = QStringConverter::encodingForData(body)) {
-        QStringDecoder decoder(*marked, kWholeBody);
-        return to_utf8(decoder, body);
-    }
-    if (QStringDecoder declared = decoder_for(header_charset(content_type_header)); declared.isValid())
+    if (const auto marked = QStringConverter::encodingForData(body))
+        return to_utf8(QStringConverter::nameForEncoding(*marked), body);
+    if (const QByteArray declared = charset_for(header_charset(content_type_header)); !declared.isEmpty())
         return to_utf8(declared, body);
-    if (QStringDecoder declared = decoder_for(meta_charset(body)); declared.isValid())
+    if (const QByteArray declared = charset_for(meta_charset(body)); !declared.isEmpty())
         return to_utf8(declared, body);
-    if (looks_like_utf8(body)) {
-        QStringDecoder utf8(QStringConverter::Utf8, kWholeBody);
-        return to_utf8(utf8, body);
-    }
-    QStringDecoder gb18030("GB18030", kWholeBody);
-    return to_utf8(gb18030, body);
+    if (looks_like_utf8(body))
+        return to_utf8("UTF-8", body);
+    return to_utf8("GB18030", body);
 }
 
 } // namespace ostrel
