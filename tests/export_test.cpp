@@ -202,7 +202,7 @@ TEST(Export, SecondExportOverwritesBothFiles)
 TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
 {
     const std::pair<QString, std::string> cases[] = {
-        {QStringLiteral("a/b"), "“/”或“\\”"}, {QStringLiteral("a\\b"), "“/”或“\\”"},
+        {QStringLiteral("a/b"), "站名不能含有“/”"}, {QStringLiteral("a\\b"), "“\\”"},
         {QStringLiteral("."), "“.”或“..”"},   {QStringLiteral(".."), "“.”或“..”"},
         {QStringLiteral("x\ty"), "控制字符"}, {QStringLiteral("x\u0085"), "控制字符"},
     };
@@ -219,6 +219,29 @@ TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
         EXPECT_EQ(entries(out.dir.path()), QStringList{QStringLiteral("a")}) << entry.toStdString();
         EXPECT_EQ(entries(out.path(QStringLiteral("a"))), QStringList()) << entry.toStdString();
     }
+}
+
+// A name that the system could read as another place (QDir takes ":x" for a resource, Windows "D:x" for a drive and
+// "北京:x" for a hidden stream) either names its two files in the chosen folder or is refused: nothing lands
+// anywhere else, the working folder included.
+TEST(Export, TypedNamesNeverLeaveTheChosenFolder)
+{
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    for (const QString entry : {QStringLiteral(":x"), QStringLiteral("D:x"), QStringLiteral("北京:x")}) {
+        ExportDir out;
+        const auto failure = out.run({train("G1")}, QStringLiteral("info"), entry);
+
+        const QStringList expected = failure ? QStringList()
+                                             : QStringList{entry + QStringLiteral("_信息.txt"),
+                                                           entry + QStringLiteral("_列车信息.xlsx")};
+        EXPECT_EQ(entries(out.dir.path()), expected) << entry.toStdString();
+        if (failure)
+            EXPECT_EQ(failure->rfind("站名不能含有", 0), 0u) << *failure;
+        EXPECT_EQ(entries(working.path()), QStringList()) << entry.toStdString();
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(Export, TextsXmlCannotCarryStillGiveAWorkbookThatOpens)

@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include "export/file_system_rules.h"
 #include "export/safe_file.h"
 #include "model/line_ending.h"
 #include "model/text_order.h"
@@ -12,16 +13,35 @@ namespace ostrel {
 
 namespace {
 
+// "“/”或“\\”", "“/”、“\\”或“:”": the characters as a Chinese sentence lists them.
+QString listed(QStringView characters)
+{
+    QString list;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == characters.size() ? QStringLiteral("或") : QStringLiteral("、");
+        list += u'“' + characters[i] + u'”';
+    }
+    return list;
+}
+
 // The entry names files in the chosen folder only: no typed path may reach another folder, on any platform.
 std::optional<QString> refusal_reason(const QString& entry_text)
 {
-    if (entry_text.contains(u'/') || entry_text.contains(u'\\'))
-        return QStringLiteral("站名不能含有“/”或“\\”");
+    const QStringView path_chars = path_characters();
+    if (std::any_of(path_chars.begin(), path_chars.end(), [&](QChar c) { return entry_text.contains(c); }))
+        return QStringLiteral("站名不能含有") + listed(path_chars);
     if (entry_text == u"." || entry_text == u"..")
         return QStringLiteral("站名不能是“.”或“..”");
     if (std::any_of(entry_text.begin(), entry_text.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
         return QStringLiteral("站名不能含有控制字符");
     return std::nullopt;
+}
+
+// Joined by hand: QDir::filePath takes a name starting with ':' for a resource path and drops the folder.
+QString path_in(const QString& directory, const QString& file_name)
+{
+    return QDir(directory).path() + u'/' + file_name;
 }
 
 std::string text_file_bytes(const QString& info_text)
@@ -54,10 +74,9 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
     const QString workbook_name = entry_text + QStringLiteral("_列车信息.xlsx");
     if (const auto reason = refusal_reason(entry_text))
         return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
-    const QDir folder(directory);
-    if (auto failure = write_workbook(folder.filePath(workbook_name), sorted_by_train_number(std::move(rows))))
+    if (auto failure = write_workbook(path_in(directory, workbook_name), sorted_by_train_number(std::move(rows))))
         return failure;
-    return write_file_replacing(folder.filePath(entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
 }
 
 QString export_failure_message(const std::string& description)

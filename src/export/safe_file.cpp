@@ -1,5 +1,7 @@
 #include "export/safe_file.h"
 
+#include "export/file_system_rules.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -37,7 +39,7 @@ std::filesystem::path unused_path_beside(const std::filesystem::path& target)
 std::string describe_os_error(std::error_code error, const QString& file_name)
 {
     // Other system messages come in the locale's 8-bit encoding (the ANSI code page on Windows).
-    const QString text = error == std::errc::permission_denied ? QStringLiteral("Permission denied")
+    const QString text = is_access_refusal(error) ? QStringLiteral("Permission denied")
                                                                : QString::fromLocal8Bit(error.message());
     return (text + QStringLiteral(": '") + file_name + u'\'').toStdString();
 }
