@@ -6,7 +6,12 @@ include(GNUInstallDirs)
 qt_add_resources(ostrel_window ostrel_icons
     PREFIX /icons
     BASE data/icons
-    FILES data/icons/ostrel.svg)
+    FILES data/icons/ostrel.svg data/icons/ostrel-256.png)
+
+if(WIN32)
+    include(cmake/windows-packaging.cmake)
+    return()
+endif()
 
 install(FILES data/ostrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/icons/ostrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

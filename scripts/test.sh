@@ -18,3 +18,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_BENCH=OFF
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j2 -E '^install_and_package$'
+
+# The Windows build and its tests under Wine, when this machine has the toolchain prefix; building that takes about
+# an hour, more than a fresh machine's test run may, so it is never started from here.
+if bash scripts/windows-toolchain.sh --ready; then
+    bash scripts/windows.sh
+else
+    echo "Windows tests skipped: no Windows toolchain in ${OSTREL_WIN_CACHE:-~/.cache/ostrel-win64} (bash scripts/windows.sh builds it, then runs them)."
+fi

@@ -1,7 +1,8 @@
 #include "lookup/schedule_parser.h"
 
+#include "support/reserved_memory.h"
+
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <climits>
 #include <initializer_list>
@@ -282,10 +283,8 @@ TEST(Parser, ModerateNestingAndNulInsideTextStillParse)
 TEST(Parser, RefusesAPageTooLongForTheParsersLength)
 {
     // Reserved, never touched: the length check must come before anything reads the text.
-    const std::size_t size = static_cast<std::size_t>(INT_MAX) + 2;
-    void* memory = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    const ParseResult result = parse_schedule_page(std::string_view(static_cast<const char*>(memory), size), "甲");
-    munmap(memory, size);
+    const ostrel::testing::ReservedMemory memory(static_cast<std::size_t>(INT_MAX) + 2);
+    ASSERT_NE(memory.data(), nullptr);
+    const ParseResult result = parse_schedule_page(std::string_view(memory.data(), memory.size()), "甲");
     EXPECT_EQ(result.outcome, ParseOutcome::Failed);
 }

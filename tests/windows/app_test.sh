@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# app_test.sh ZIP TRUST_CA WINE_RUN PREFIX [...]: the packaged ostrel.exe, unpacked into a folder with Chinese characters
+# and started under Wine on a display of its own, from a documents folder with Chinese characters. It must show
+# its window with its title, reach the site through the system proxy over TLS that Schannel verifies against the
+# Windows trust store, list the station's trains from a GBK page, and export both files. Prints the start-up time.
+set -euo pipefail
+zip="$(realpath "$1")" trust_ca="$2" wine_run="$3" prefix="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+work="$(mktemp -d)"
+server_pid="" xvfb_pid=""
+cleanup() {
+    WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
+    [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+app_folder="$work/程序 文件夹"
+documents="$work/张三/文档"
+mkdir -p "$app_folder" "$documents" "$work/home"
+(cd "$app_folder" && unzip -q "$zip")
+exe="$(find "$app_folder" -name ostrel.exe)"
+[[ -n "$exe" ]] || fail "no ostrel.exe in the zip"
+
+# A test authority and a certificate it issues for the site's own name.
+cd "$work"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Ostrel test authority" -keyout ca.key -out ca.pem \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+openssl x509 -in ca.pem -outform DER -out ca.der
+openssl req -newkey rsa:2048 -nodes -subj "/CN=www.chalieche.com" -keyout site.key -out site.csr 2>/dev/null
+printf 'subjectAltName=DNS:www.chalieche.com\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' >site.ext
+openssl x509 -req -in site.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile site.ext \
+    -out site.pem 2>/dev/null
+
+# The station page, in GBK as many Chinese sites send it; K3 and K4 share a route. The station is typed in
+# Latin letters: typing Chinese through X into Wine is not what this checks.
+python3 - <<'PY'
+rows = [("G1", "北京", "08:00", "08:00", "上海"), ("D2", "天津", "09:10", "09:10", "北京"),
+        ("K3", "哈尔滨", "10:00", "10:12", "广州"), ("K4", "哈尔滨", "10:00", "10:12", "广州")]
+cells = "".join("<tr><td>%s</td><td></td><td>%s</td><td></td><td></td><td>%s</td><td>%s</td><td>%s</td></tr>"
+                % (n, s, a, d, e) for n, s, a, d, e in rows)
+page = "<html><body><table><tr><th>车次</th></tr>%s</table></body></html>" % cells
+open("page.html", "wb").write(page.encode("gbk"))
+PY
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
+xvfb_pid=$!
+export DISPLAY="$display" HOME="$work/home"
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wineboot -i >/dev/null 2>&1
+
+"$wine_run" "$prefix" "$WINEPREFIX" "$trust_ca" 'Z:'"${work//\//\\}"'\ca.der' || fail "could not trust the test authority"
+
+# The proxy as Internet Settings keep it: version 0x46, flags direct|proxy, the server, no bypass, no script.
+coproc SERVER { python3 "$here/site_server.py" --cert site.pem --key site.key --page page.html \
+    --content-type "text/html; charset=GBK" --log requests.log; }
+server_pid=$SERVER_PID
+read -r proxy_port <&"${SERVER[0]}"
+settings="$(python3 -c "
+import struct, sys
+proxy = b'127.0.0.1:$proxy_port'
+blob = struct.pack('<III', 0x46, 0, 3) + struct.pack('<I', len(proxy)) + proxy + struct.pack('<II', 0, 0)
+print(blob.hex())")"
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+    /v DefaultConnectionSettings /t REG_BINARY /d "$settings" /f >/dev/null
+
+started=$(date +%s%N)
+(cd "$documents" && exec wine "$exe") &
+window=""
+for _ in $(seq 600); do
+    window="$(xdotool search --name '^OstrelV1\.0 作者Danvell$' 2>/dev/null | head -n 1)" && [[ -n "$window" ]] && break
+    sleep 0.05
+done
+[[ -n "$window" ]] || fail "the window did not appear"
+echo "start-up to window: $(( ($(date +%s%N) - started) / 1000000 )) ms"
+[[ "$(xdotool getwindowname "$window")" == "OstrelV1.0 作者Danvell" ]] || fail "window title"
+
+# The entry has the focus at start: type the station, Tab to 读取, press it.
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool type --delay 50 "Beijing"
+xdotool key Tab space
+for _ in $(seq 300); do grep -q '^GET ' requests.log 2>/dev/null && break; sleep 0.1; done
+grep -qx 'CONNECT www.chalieche.com:443 HTTP/1.1' requests.log || fail "no tunnel through the system proxy"
+grep -qx 'GET /search/station/?name=Beijing' requests.log || fail "no station request: $(cat requests.log)"
+sleep 2
+
+# From 读取, reading order leads through the list and the information box to 导出.
+xdotool key Tab Tab ctrl+Tab space
+for _ in $(seq 200); do [[ -f "$documents/Beijing_信息.txt" ]] && break; sleep 0.1; done
+box="$(xdotool search --name '^提示$' 2>/dev/null | head -n 1 || true)"
+[[ -n "$box" ]] || fail "no success box"
+xdotool key Return
+
+[[ -f "$documents/Beijing_列车信息.xlsx" ]] || fail "no workbook in the documents folder"
+grep -q '【K3】,【K4】' "$documents/Beijing_信息.txt" || fail "duplicate report"
+grep -q $'\r$' "$documents/Beijing_信息.txt" || fail "text file lines do not end in CR LF"
+python3 - "$documents/Beijing_列车信息.xlsx" <<'PY' || fail "workbook content"
+import sys, openpyxl
+rows = [[c.value for c in row] for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()]
+assert rows[0] == ["车次", "列车属性", "始发站", "终到站", "到点", "开点"], rows[0]
+assert [r[0] for r in rows[1:]] == ["D2", "G1", "K3", "K4"], rows
+assert rows[3] == ["K3", "过路车", "哈尔滨", "广州", "10:00", "10:12"], rows[3]
+PY
+echo "ostrel.exe under Wine: window, proxied TLS query and export passed"
