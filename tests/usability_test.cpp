@@ -1,4 +1,5 @@
 #include "support/https_server.h"
+#include "support/query_fixture.h"
 #include "support/station_page.h"
 #include "support/window_fixture.h"
 
@@ -15,6 +16,7 @@ using namespace ostrel;
 using namespace std::chrono_literals;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
+using ostrel::testing::QueryFixture;
 using ostrel::testing::Response;
 using ostrel::testing::station_page;
 using ostrel::testing::WindowFixture;
@@ -92,8 +94,7 @@ TEST(Usability, SummaryCountsTheTrainsOfTheLastQuery)
     slow.drip_bytes = 64; // the request stays in flight for a while, never silent for long
     slow.drip_interval = 50ms;
     server.set_response(kSearchPath, slow);
-    WindowFixture f(server.base_url());
-    f.window->set_request_limits(10s, 64 * 1024);
+    QueryFixture f(server.base_url(), 10s);
     auto* summary = f.root->findChild<QLabel*>(QStringLiteral("summary_label"));
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->text().isEmpty());
