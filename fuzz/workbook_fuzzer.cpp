@@ -237,6 +237,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(!failure->empty(), "a refusal without a description");
         require(over_limit, "refused a sheet within the limits:", QString::fromStdString(*failure));
         require(QString::fromStdString(*failure).contains(QStringLiteral("行「")), "a refusal that names no cell");
+        // The one message for a cell too long, however the stored text came to pass the limit.
+        require(QString::fromStdString(*failure).contains(QStringLiteral("超过Excel单元格上限32767个字符")),
+                "a refusal other than the over-long cell's:", QString::fromStdString(*failure));
         require(left.isEmpty(), "a failed write left a file behind:", left.join(u' '));
         return 0;
     }

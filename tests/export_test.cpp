@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 #include "model/line_ending.h"
+#include "support/files.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,7 +21,10 @@ using ostrel::export_failure_message;
 using ostrel::export_schedule;
 using ostrel::kLineEnding;
 using ostrel::SheetRow;
+using ostrel::testing::contents;
+using ostrel::testing::entries;
 using ostrel::testing::read_workbook;
+using ostrel::testing::run_in_child;
 using ostrel::testing::WorkbookContent;
 
 namespace {
@@ -41,18 +44,6 @@ std::string lines(std::initializer_list<std::string_view> texts)
     for (const std::string_view text : texts)
         joined += std::string(text) + std::string(kLineEnding);
     return joined;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every entry, hidden ones included, so a temporary file left behind shows.
-QStringList entries(const QString& directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The heading row, then rows; every value a text cell, an empty value a blank cell.
@@ -92,30 +83,15 @@ struct ChildOutcome {
 ChildOutcome export_in_child(const std::function<bool()>& set_up, const ExportDir& out,
                              const std::vector<SheetRow>& rows, const QString& info)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
+    const QByteArray report = run_in_child([&] {
+        if (!set_up())
+            return QByteArray("-");
+        const auto failure = out.run(rows, info);
+        return failure ? "F" + QByteArray::fromStdString(*failure) : QByteArray("S");
+    });
+    if (report.isEmpty() || report[0] == '-')
         return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string report = "-";
-        if (set_up()) {
-            const auto failure = out.run(rows, info);
-            report = failure ? "F" + *failure : "S";
-        }
-        [[maybe_unused]] const ssize_t written = write(channel[1], report.data(), report.size());
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, std::size_t(n));
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    if (report.empty() || report[0] == '-')
-        return {};
-    return {true, report[0] == 'F' ? std::optional(report.substr(1)) : std::nullopt};
+    return {true, report[0] == 'F' ? std::optional(report.sliced(1).toStdString()) : std::nullopt};
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "lookup/schedule_fetcher.h"
+#include "support/fetch.h"
 #include "support/https_server.h"
 
 #include <QProcess>
@@ -11,24 +12,13 @@ using namespace std::chrono_literals;
 using ostrel::FetchResult;
 using ostrel::ScheduleFetcher;
 using ostrel::station_search_url;
+using ostrel::testing::fetch;
 using ostrel::testing::gzip;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::Response;
 using Outcome = FetchResult::Outcome;
 
 namespace {
-
-// Runs one request to its end; nothing when finished() never came.
-std::optional<FetchResult> fetch(ScheduleFetcher& fetcher, const QUrl& url)
-{
-    std::optional<FetchResult> result;
-    const auto connection =
-        QObject::connect(&fetcher, &ScheduleFetcher::finished, [&](const FetchResult& r) { result = r; });
-    fetcher.start(url);
-    [[maybe_unused]] const bool done = QTest::qWaitFor([&] { return result.has_value(); }, 15000);
-    QObject::disconnect(connection);
-    return result;
-}
 
 Response slow_page()
 {
@@ -209,15 +199,19 @@ TEST(ScheduleFetcher, AbortAndRestartAreSilent)
 
     fetcher.abort(); // idle: nothing to do
     fetcher.start(QUrl(server.base_url() + "/slow"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
     EXPECT_TRUE(fetcher.busy());
     fetcher.abort();
     EXPECT_FALSE(fetcher.busy());
+    // The abort really hangs up, well before the slow answer would have ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed_by_client() == 1; }, 10000));
 
     fetcher.start(QUrl(server.base_url() + "/slow"));
     fetcher.start(QUrl(server.base_url() + "/fast"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
-    QTest::qWait(500); // room for a stray signal from either abandoned request
+    // Every connection either request opened is over, and what they posted is delivered: nothing stray can follow.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.open_connections() == 0; }, 10000));
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].page_utf8, "fast");
 

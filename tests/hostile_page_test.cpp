@@ -1,14 +1,13 @@
 // Pages built to break the parser, through the real window and on to the export: each either lists the right rows
 // or fails with a box, and whatever the view then lists exports to a workbook that opens.
 
-#include "lookup/page_decoding.h"
 #include "model/text_order.h"
 #include "support/https_server.h"
-#include "support/window_fixture.h"
+#include "support/query_fixture.h"
+#include "support/station_page.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -19,54 +18,29 @@
 using namespace ostrel;
 using namespace std::chrono_literals;
 using ostrel::testing::HttpsServer;
+using ostrel::testing::kPreviousRows;
+using ostrel::testing::kSearchPath;
+using ostrel::testing::QueryFixture;
 using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
-using ostrel::testing::WindowFixture;
+using ostrel::testing::station_page_around;
+using ostrel::testing::station_row;
 
 namespace {
 
-const QByteArray kSearchPath = "/search/station/";
 const QString kStation = QStringLiteral("北京南");
-const QList<QStringList> kPreviousRows = {{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}};
 
-struct PageRow {
-    QByteArray no, start, end, arrival, departure;
-};
-
-QByteArray row_html(const PageRow& r)
-{
-    return "<tr><td>" + r.no + "</td><td>高速</td><td>" + r.start + "</td><td>-</td><td>-</td><td>" + r.arrival +
-           "</td><td>" + r.departure + "</td><td>" + r.end + "</td><td>more</td></tr>\n";
-}
-
-QByteArray page(const QByteArray& rows, const QByteArray& head = {})
-{
-    return "<html><head>" + head + "<title>车站</title></head><body><table><tr><th>车次</th><th>始发站</th></tr>\n" +
-           rows + "</table></body></html>";
-}
-
-QByteArray repeated(const QByteArray& piece, qsizetype times)
-{
-    return piece.repeated(times);
-}
-
-// The real window against a local server, exporting into a folder of its own.
-struct PageFixture : WindowFixture {
-    explicit PageFixture(const QString& url) : WindowFixture(url), previous(QDir::currentPath())
+// The real window against a local server, exporting into a folder of its own. Room for pages of tens of MiB: here
+// the parser, not the request limits, has to cope.
+struct PageFixture : QueryFixture {
+    explicit PageFixture(const QString& url) : QueryFixture(url, 120s, 64 * 1024 * 1024), previous(QDir::currentPath())
     {
         QDir::setCurrent(folder.path());
-        // Room for pages of tens of MiB: here the parser, not the request limits, has to cope.
-        window->set_request_limits(120s, 64 * 1024 * 1024);
-        window->display_schedule_data({TrainRecord{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}});
-        window->entry_station->setText(kStation);
+        fill_previous();
     }
     ~PageFixture() { QDir::setCurrent(previous); }
 
-    bool query()
-    {
-        QTest::mouseClick(window->btn_fetch, Qt::LeftButton);
-        return QTest::qWaitFor([this] { return window->btn_fetch->isEnabled(); }, 120000);
-    }
+    bool query() { return QueryFixture::query(kStation, 120s); }
 
     QStringList files() const
     {
@@ -103,15 +77,16 @@ struct PageFixture : WindowFixture {
 
 TEST(HostilePage, PagesThatWouldLoseRowsFailWithTheCatchAllAndTheOldRowsStillExport)
 {
-    const QByteArray good = row_html({"G1", "北京南", "上海", "----", "09:00"});
+    const QByteArray good = station_row({"G1", "北京南", "上海", "----", "09:00"});
     const struct {
         const char* name;
         QByteArray html;
     } cases[] = {
         // Past the parser's nesting limit whatever follows would be dropped quietly.
         {"a million nested tags inside a cell",
-         page(good + row_html({"G2" + repeated("<span>", 1000000), "北京南", "上海", "1", "2"}) + good)},
-        {"a million rows of one cell", page(repeated("<tr><td>G1</td></tr>", 1000000))},
+         station_page_around(
+             good + station_row({"G2" + QByteArray("<span>").repeated(1000000), "北京南", "上海", "1", "2"}) + good)},
+        {"a million rows of one cell", station_page_around(QByteArray("<tr><td>G1</td></tr>").repeated(1000000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,14 +104,14 @@ TEST(HostilePage, PagesThatWouldLoseRowsFailWithTheCatchAllAndTheOldRowsStillExp
 
 TEST(HostilePage, OddTextAndEncodingsListEveryRowAndExport)
 {
-    const QByteArray rows = row_html({"G1", "北京南", "上海虹桥", "----", "09:00"}) +
-                            row_html({"K2", "哈尔滨", "北京南", "10:00", "----"}) +
-                            row_html({"T3", "天津", "上海", "11:00", "11:05"});
+    const QByteArray rows = station_row({"G1", "北京南", "上海虹桥", "----", "09:00"}) +
+                            station_row({"K2", "哈尔滨", "北京南", "10:00", "----"}) +
+                            station_row({"T3", "天津", "上海", "11:00", "11:05"});
     const QList<QStringList> listed = {{"G1", "始发车", "北京南", "上海虹桥", "----", "09:00"},
                                        {"K2", "终到车", "哈尔滨", "北京南", "10:00", "----"},
                                        {"T3", "过路车", "天津", "上海", "11:00", "11:05"}};
     QStringEncoder to_gbk("GB18030");
-    const QByteArray gbk = to_gbk.encode(QString::fromUtf8(page(rows)));
+    const QByteArray gbk = to_gbk.encode(QString::fromUtf8(station_page_around(rows)));
     ASSERT_FALSE(QByteArrayView(gbk).isValidUtf8()); // else the case would prove nothing
 
     const struct {
@@ -147,22 +122,23 @@ TEST(HostilePage, OddTextAndEncodingsListEveryRowAndExport)
     } cases[] = {
         {"GBK without any declaration", gbk, "text/html", listed},
         // Found by fuzzing: a character cut off at the very end failed the whole query.
-        {"undeclared UTF-8 cut inside its last character", page(rows) + "\xE5\x8C", "text/html", listed},
-        {"declared UTF-8 cut inside its last character", page(rows) + "\xE5", "text/html; charset=utf-8", listed},
+        {"undeclared UTF-8 cut inside its last character", station_page_around(rows) + "\xE5\x8C", "text/html", listed},
+        {"declared UTF-8 cut inside its last character", station_page_around(rows) + "\xE5", "text/html; charset=utf-8",
+         listed},
         // The HTML parser drops the C0 controls and U+FFFE/U+FFFF that no document may hold; DEL and the C1
         // controls stay, and the export carries them.
         {"control characters and U+FFFE in cells",
-         page(row_html({"G\xC2\x85"
-                        "1",
-                        "北京\x7F南", "上海\xEF\xBF\xBE",
-                        "\x01"
-                        "08:00",
-                        "09:\x1B"
-                        "00"}) +
-              row_html({"G2", "北京南", "上海\xEF\xBF\xBF",
-                        "08:\x1F"
-                        "00",
-                        "&#x7F;09:00"})),
+         station_page_around(station_row({"G\xC2\x85"
+                                          "1",
+                                          "北京\x7F南", "上海\xEF\xBF\xBE",
+                                          "\x01"
+                                          "08:00",
+                                          "09:\x1B"
+                                          "00"}) +
+                             station_row({"G2", "北京南", "上海\xEF\xBF\xBF",
+                                          "08:\x1F"
+                                          "00",
+                                          "&#x7F;09:00"})),
          "text/html; charset=utf-8",
          {{"G\u00851", "过路车", "北京\u007F南", "上海", "08:00", "09:00"},
           {"G2", "始发车", "北京南", "上海", "08:00", "\u007F09:00"}}},
@@ -181,10 +157,11 @@ TEST(HostilePage, OddTextAndEncodingsListEveryRowAndExport)
 
 TEST(HostilePage, AFortyThousandCharacterCellIsListedWholeAndItsExportRefusedCleanly)
 {
-    const QByteArray long_station = repeated("站", 40000);
+    const QByteArray long_station = QByteArray("站").repeated(40000);
     HttpsServer server;
-    server.set_response(kSearchPath, Response::page(page(row_html({"G1", long_station, "上海", "1", "2"}) +
-                                                         row_html({"G2", "北京南", "上海", "3", "4"}))));
+    server.set_response(kSearchPath,
+                        Response::page(station_page_around(station_row({"G1", long_station, "上海", "1", "2"}) +
+                                                           station_row({"G2", "北京南", "上海", "3", "4"}))));
     PageFixture f(server.base_url());
     ASSERT_TRUE(f.query());
     EXPECT_TRUE(f.boxes.boxes().isEmpty());
@@ -199,26 +176,4 @@ TEST(HostilePage, AFortyThousandCharacterCellIsListedWholeAndItsExportRefusedCle
         f.boxes.boxes()[0].text,
         QStringLiteral("导出失败！\n错误信息: 第2行「始发站」超过Excel单元格上限32767个字符: '北京南_列车信息.xlsx'"));
     EXPECT_EQ(f.files(), QStringList());
-}
-
-TEST(HostilePage, ACharacterCutOffAtTheEndDecodesToAReplacementCharacter)
-{
-    const QByteArray replacement = "\xEF\xBF\xBD";
-    const struct {
-        const char* name;
-        QByteArray body;
-        QByteArray content_type;
-        QByteArray expected;
-    } cases[] = {
-        {"undeclared", "<p>北京</p>\xE5\x8C", {}, "<p>北京</p>" + replacement + replacement},
-        {"declared UTF-8", "ab\xE5", "text/html; charset=utf-8", "ab" + replacement},
-        {"UTF-8 mark",
-         "\xEF\xBB\xBF"
-         "ab\xE5",
-         {},
-         "ab" + replacement},
-        {"UTF-16 mark, odd length", QByteArray("\xFF\xFE\x17\x53\xAC", 5), {}, "北" + replacement},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(decode_page(c.body, c.content_type), c.expected) << c.name;
 }

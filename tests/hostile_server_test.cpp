@@ -1,43 +1,34 @@
-// Servers that misbehave on purpose, through the real window: each query must end in the catch-all box, with the
-// window usable afterwards and the body held to the cap.
+// Servers that misbehave on purpose, against the fetcher: each request must fail, under limits that leave only the
+// guard its case aims at to end it, and the same server with the fault taken out must give the page. The window
+// turns any failed request into its catch-all box (query_test).
 
+#include "support/fetch.h"
 #include "support/https_server.h"
-#include "support/window_fixture.h"
+#include "support/station_page.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
-#include <optional>
 
 using namespace ostrel;
 using namespace std::chrono_literals;
+using ostrel::testing::fetch;
 using ostrel::testing::gzip;
 using ostrel::testing::HttpsServer;
+using ostrel::testing::kSearchPath;
 using ostrel::testing::Response;
-using ostrel::testing::WindowFixture;
+using ostrel::testing::station_page_around;
+using ostrel::testing::station_row;
+using Outcome = FetchResult::Outcome;
 using Transport = HttpsServer::Transport;
 
 namespace {
 
-const QByteArray kSearchPath = "/search/station/";
-const QString kCatchAll = QStringLiteral("未查询到该车站的时刻表信息！");
-const QList<QStringList> kPreviousRows = {{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}};
-
-// A page the window would list as two trains, padded after the table with `padding` blanks.
+// A page of two trains, padded after the table with `padding` blanks.
 QByteArray good_page(qsizetype padding = 0)
 {
-    QByteArray html = "<html><body><table><tr><th>车次</th></tr>";
-    for (const char* number : {"G1", "G2"})
-        html += QByteArray("<tr><td>") + number +
-                "</td><td>-</td><td>北京南</td><td>-</td><td>-</td><td>----</td><td>09:00</td><td>上海</td></tr>";
-    return html + "</table>" + QByteArray(padding, ' ') + "</body></html>";
+    return station_page_around(station_row({"G1", "北京南", "上海", "----", "09:00"}) +
+                                   station_row({"G2", "北京南", "上海", "----", "09:00"}),
+                               {}, QByteArray(padding, ' '));
 }
-
-const QList<QStringList> kGoodRows = {{"G1", "始发车", "北京南", "上海", "----", "09:00"},
-                                      {"G2", "始发车", "北京南", "上海", "----", "09:00"}};
 
 // HTTP's "deflate" is the zlib stream, which qCompress gives after its four-byte length.
 QByteArray deflate(const QByteArray& data)
@@ -61,25 +52,9 @@ constexpr Limits kDeadlineOnly{1500ms, 64 * 1024 * 1024};
 constexpr Limits kCapOnly{60s, 64 * 1024};
 constexpr Limits kOrdinary{10s, 64 * 1024};
 
-struct HostileFixture : WindowFixture {
-    HostileFixture(const QString& url, Limits limits) : WindowFixture(url)
-    {
-        window->set_request_limits(limits.deadline, limits.cap);
-        window->display_schedule_data({TrainRecord{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}});
-        window->entry_station->setText(QStringLiteral("北京南"));
-    }
-
-    // Presses "读取" and waits for the query to end, which the limits above bring well within this wait.
-    bool query()
-    {
-        QTest::mouseClick(window->btn_fetch, Qt::LeftButton);
-        return QTest::qWaitFor([this] { return window->btn_fetch->isEnabled(); }, 30000);
-    }
-};
-
 } // namespace
 
-TEST(HostileServer, EveryHostileAnswerEndsInTheCatchAllAndTheWindowGoesOn)
+TEST(HostileServer, EveryHostileAnswerFailsTheRequestAndTheNextOneAlike)
 {
     Response redirect_loop = Response::redirect("/loop");
     Response trickle = Response::page("<table>");
@@ -96,40 +71,47 @@ TEST(HostileServer, EveryHostileAnswerEndsInTheCatchAllAndTheWindowGoesOn)
     // A MiB of blanks after a good table comes to about a KiB compressed: only the expansion passes the cap. Qt
     // refuses far larger expansions itself; this one it lets through, so the cap has to hold.
     const QByteArray bomb = good_page(1024 * 1024);
+    const QString deadline = QStringLiteral("deadline passed");
+    const QString over_cap = QStringLiteral("body over 65536 bytes");
 
     struct Case {
         const char* name;
         Transport transport;
         Response response;
         Limits limits;
+        QString error; // empty: Qt's own reason, whatever its words
     };
     const Case cases[] = {
-        {"expired certificate", Transport::ExpiredTls, Response::page(good_page()), kOrdinary},
-        {"certificate for another host", Transport::OtherHostTls, Response::page(good_page()), kOrdinary},
-        {"redirect loop", Transport::TrustedTls, redirect_loop, kOrdinary},
-        {"body without length that never ends", Transport::TrustedTls, trickle, kDeadlineOnly},
-        {"chunked body that never ends", Transport::TrustedTls, endless_chunks, kCapOnly},
-        {"gzip body expanding past the cap", Transport::TrustedTls, compressed("gzip", bomb), kCapOnly},
-        {"deflate body expanding past the cap", Transport::TrustedTls, compressed("deflate", bomb), kCapOnly},
-        {"headers a byte at a time past the deadline", Transport::TrustedTls, headers_dripping, kDeadlineOnly},
+        {"expired certificate", Transport::ExpiredTls, Response::page(good_page()), kOrdinary, {}},
+        {"certificate for another host", Transport::OtherHostTls, Response::page(good_page()), kOrdinary, {}},
+        {"redirect loop", Transport::TrustedTls, redirect_loop, kOrdinary, {}},
+        {"body without length that never ends", Transport::TrustedTls, trickle, kDeadlineOnly, deadline},
+        {"chunked body that never ends", Transport::TrustedTls, endless_chunks, kCapOnly, over_cap},
+        {"gzip body expanding past the cap", Transport::TrustedTls, compressed("gzip", bomb), kCapOnly, over_cap},
+        {"deflate body expanding past the cap", Transport::TrustedTls, compressed("deflate", bomb), kCapOnly, over_cap},
+        {"headers a byte at a time past the deadline", Transport::TrustedTls, headers_dripping, kDeadlineOnly,
+         deadline},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpsServer server(c.transport);
         server.set_response(kSearchPath, c.response);
         server.set_response("/loop", Response::redirect("/search/station/?name=loop"));
-        HostileFixture f(server.base_url(), c.limits);
+        ScheduleFetcher fetcher;
+        fetcher.set_deadline(c.limits.deadline);
+        fetcher.set_body_cap(c.limits.cap);
 
-        // Twice: a second press must get the same answer, so nothing of the first query hangs on.
-        for (int press = 1; press <= 2; ++press) {
-            ASSERT_TRUE(f.query()) << "press " << press;
-            ASSERT_EQ(f.boxes.boxes().size(), press);
-            EXPECT_EQ(f.boxes.boxes().back().kind, BoxKind::Information);
-            EXPECT_EQ(f.boxes.boxes().back().title, QStringLiteral("错误"));
-            EXPECT_EQ(f.boxes.boxes().back().text, kCatchAll);
-            EXPECT_EQ(f.rows(), kPreviousRows);
-            EXPECT_TRUE(f.window->btn_export->isEnabled());
-            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // Twice on one fetcher: the second request must end the same way, so nothing of the first hangs on.
+        for (int request = 1; request <= 2; ++request) {
+            const auto result = fetch(fetcher, QUrl(server.base_url() + kSearchPath + "?name=x"), 30s);
+            ASSERT_TRUE(result) << "request " << request;
+            EXPECT_EQ(result->outcome, Outcome::Failed) << "request " << request;
+            EXPECT_TRUE(result->page_utf8.isEmpty());
+            EXPECT_FALSE(result->error.isEmpty());
+            if (!c.error.isEmpty()) {
+                EXPECT_EQ(result->error, c.error) << "request " << request;
+            }
+            EXPECT_FALSE(fetcher.busy());
         }
         // Five redirects are followed at most, and only over a connection that passed its checks.
         const qsizetype most_requests = c.transport == Transport::TrustedTls ? 2 * 6 : 0;
@@ -137,8 +119,8 @@ TEST(HostileServer, EveryHostileAnswerEndsInTheCatchAllAndTheWindowGoesOn)
     }
 }
 
-// The same servers with the fault taken out list the page: each case above fails for its fault alone.
-TEST(HostileServer, TheSameServersWithoutTheFaultListThePage)
+// The same servers with the fault taken out give the page: each case above fails for its fault alone.
+TEST(HostileServer, TheSameServersWithoutTheFaultGiveThePage)
 {
     Response chunked = Response::page(good_page());
     chunked.chunked = true;
@@ -151,21 +133,25 @@ TEST(HostileServer, TheSameServersWithoutTheFaultListThePage)
         const char* name;
         Transport transport;
         Response response;
+        QByteArray page;
     };
     const Case cases[] = {
-        {"certificate from the same authority", Transport::CaSignedTls, Response::page(good_page())},
-        {"chunked body that ends", Transport::TrustedTls, chunked},
-        {"gzip body within the cap", Transport::TrustedTls, compressed("gzip", small)},
-        {"deflate body within the cap", Transport::TrustedTls, compressed("deflate", small)},
-        {"headers in pieces within the deadline", Transport::TrustedTls, slow_headers},
+        {"certificate from the same authority", Transport::CaSignedTls, Response::page(good_page()), good_page()},
+        {"chunked body that ends", Transport::TrustedTls, chunked, good_page()},
+        {"gzip body within the cap", Transport::TrustedTls, compressed("gzip", small), small},
+        {"deflate body within the cap", Transport::TrustedTls, compressed("deflate", small), small},
+        {"headers in pieces within the deadline", Transport::TrustedTls, slow_headers, good_page()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpsServer server(c.transport);
         server.set_response(kSearchPath, c.response);
-        HostileFixture f(server.base_url(), {10s, 64 * 1024});
-        ASSERT_TRUE(f.query());
-        EXPECT_TRUE(f.boxes.boxes().isEmpty()) << f.boxes.boxes().value(0).text.toStdString();
-        EXPECT_EQ(f.rows(), kGoodRows);
+        ScheduleFetcher fetcher;
+        fetcher.set_deadline(10s);
+        fetcher.set_body_cap(64 * 1024);
+        const auto result = fetch(fetcher, QUrl(server.base_url() + kSearchPath + "?name=x"), 30s);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, Outcome::Page) << result->error.toStdString();
+        EXPECT_EQ(result->page_utf8, c.page);
     }
 }

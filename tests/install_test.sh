@@ -28,14 +28,23 @@ icon=$stage/share/icons/hicolor/scalable/apps/ostrel.svg
 [[ -f $icon ]] || fail "no icon under the hicolor theme"
 grep -q '<svg' "$icon" || fail "installed icon is not an SVG"
 
-# The window waits for the user, so a sound start is one still running after a second: timeout's 124.
-# -k makes sure nothing outlives the test even if the program ignores SIGTERM.
+# A sound start is one whose window shows while the program runs on, in an X server of its own: the check waits for
+# that window (polling, 30 s at most), then ends the program. 3 means the program ended by itself, 4 no window came.
 [[ -x $stage/bin/ostrel ]] || fail "no installed binary"
 status=0
-(cd "$work" && QT_QPA_PLATFORM=offscreen timeout -k 3 1.5 "$stage/bin/ostrel" >"$work/run.log" 2>&1) || status=$?
-[[ $status -eq 124 ]] || {
+(cd "$work" && env -u QT_QPA_PLATFORM xvfb-run -a -s "-nolisten tcp" bash -c '
+    "$1" >"$2" 2>&1 &
+    app=$!
+    trap "kill $app 2>/dev/null; wait $app 2>/dev/null" EXIT
+    for _ in $(seq 300); do
+        kill -0 "$app" 2>/dev/null || exit 3
+        xwininfo -root -tree 2>/dev/null | grep -F "\"$3\"" >/dev/null && exit 0
+        sleep 0.1
+    done
+    exit 4' _ "$stage/bin/ostrel" "$work/run.log" 'OstrelV1.0 作者Danvell') || status=$?
+[[ $status -eq 0 ]] || {
     cat "$work/run.log" >&2
-    fail "installed binary exited with status $status instead of running"
+    fail "installed binary showed no window while running (status $status)"
 }
 
 "$cpack_cmd" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" >/dev/null

@@ -71,3 +71,26 @@ TEST(PageDecoding, ValidUtf8IsReturnedWithoutConverting)
     EXPECT_EQ(decode_page(body, {}).constData(), body.constData());
     EXPECT_EQ(decode_page(body, "text/html; charset=UTF-8").constData(), body.constData());
 }
+
+// Found by fuzzing: a page cut inside its last character was once handed on as it came, and the parser refused it.
+TEST(PageDecoding, ACharacterCutOffAtTheEndDecodesToAReplacementCharacter)
+{
+    const QByteArray replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray content_type;
+        QByteArray expected;
+    } cases[] = {
+        {"undeclared", "<p>北京</p>\xE5\x8C", {}, "<p>北京</p>" + replacement + replacement},
+        {"declared UTF-8", "ab\xE5", "text/html; charset=utf-8", "ab" + replacement},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "ab\xE5",
+         {},
+         "ab" + replacement},
+        {"UTF-16 mark, odd length", QByteArray("\xFF\xFE\x17\x53\xAC", 5), {}, "北" + replacement},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_page(c.body, c.content_type), c.expected) << c.name;
+}

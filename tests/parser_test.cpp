@@ -7,6 +7,7 @@
 #include <climits>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 using ostrel::parse_schedule_page;
 using ostrel::ParseOutcome;
@@ -269,14 +270,26 @@ TEST(Parser, FailsWholeWhenARowIsShortOrContentIsLost)
 TEST(Parser, ModerateNestingAndNulInsideTextStillParse)
 {
     const std::string good = train("G1", "甲", "乙") + train("G2", "甲", "乙") + train("G3", "甲", "乙");
-    const std::string pages[] = {
-        page(good, repeat("<div>", 200)),
-        page(train("G1", "甲", "乙") + train(std::string("G") + '\0' + "2", "甲", "乙") + train("G3", "甲", "乙")),
+    const struct {
+        const char* name;
+        std::string html;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {"200 divs before the table", page(good, repeat("<div>", 200)), {"G1", "G2", "G3"}},
+        // libxml2 reads the NUL as a blank; the row stays whole and no later row is lost.
+        {"NUL inside a number",
+         page(train("G1", "甲", "乙") + train(std::string("G") + '\0' + "2", "甲", "乙") + train("G3", "甲", "乙")),
+         {"G1", "G 2", "G3"}},
     };
-    for (const std::string& html : pages) {
-        const ParseResult result = parse_schedule_page(html, "甲");
-        ASSERT_EQ(result.outcome, ParseOutcome::Parsed) << result.error;
-        EXPECT_EQ(result.records.size(), 3u);
+    for (const auto& c : cases) {
+        const ParseResult result = parse_schedule_page(c.html, "甲");
+        ASSERT_EQ(result.outcome, ParseOutcome::Parsed) << c.name << ": " << result.error;
+        std::vector<std::string> numbers;
+        for (const TrainRecord& record : result.records) {
+            numbers.push_back(record.train_no);
+            EXPECT_EQ(record.start_station, "甲") << c.name;
+        }
+        EXPECT_EQ(numbers, c.numbers) << c.name;
     }
 }
 

@@ -1,21 +1,24 @@
 #include "support/https_server.h"
+#include "support/query_fixture.h"
 #include "support/station_page.h"
-#include "support/window_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ostrel;
 using namespace std::chrono_literals;
 using ostrel::testing::HttpsServer;
+using ostrel::testing::kPreviousRows;
 using ostrel::testing::kSearchPath;
+using ostrel::testing::QueryFixture;
 using ostrel::testing::Response;
 using ostrel::testing::station_page;
-using ostrel::testing::WindowFixture;
 
 namespace {
 
@@ -25,26 +28,6 @@ const QByteArray kBeijingPage = station_page({
     {"D3", "天津", "上海", "11:00", "11:05"},
 });
 
-// The real window against a real HTTPS server, with request limits short enough for tests.
-struct QueryFixture : WindowFixture {
-    explicit QueryFixture(const QString& url) : WindowFixture(url) { window->set_request_limits(1500ms, 64 * 1024); }
-
-    // Presses "读取" with the entry holding name and waits until the query has ended.
-    void query(const QString& name)
-    {
-        window->entry_station->setText(name);
-        QTest::mouseClick(window->btn_fetch, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->btn_fetch->isEnabled(); }, 10000));
-    }
-
-    // The state a failed query must leave alone: the previous station's rows.
-    void fill_previous()
-    {
-        window->display_schedule_data({TrainRecord{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}});
-        window->info_text->setPlainText(QStringLiteral("old report"));
-    }
-};
-
 } // namespace
 
 TEST(Query, FillsTheTableInPageOrderAndSendsTheNameEncoded)
@@ -52,7 +35,7 @@ TEST(Query, FillsTheTableInPageOrderAndSendsTheNameEncoded)
     HttpsServer server;
     server.set_response(kSearchPath, Response::page(kBeijingPage));
     QueryFixture f(server.base_url());
-    f.query(QStringLiteral("北京南"));
+    ASSERT_TRUE(f.query(QStringLiteral("北京南")));
 
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].target, "/search/station/?name=%E5%8C%97%E4%BA%AC%E5%8D%97");
@@ -72,12 +55,12 @@ TEST(Query, SendsTheNameAsTypedAndClassesAgainstIt)
     server.set_response(kSearchPath, Response::page(kBeijingPage));
     QueryFixture f(server.base_url());
 
-    f.query(QStringLiteral("北京 南&#"));
+    ASSERT_TRUE(f.query(QStringLiteral("北京 南&#")));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].target, "/search/station/?name=%E5%8C%97%E4%BA%AC%20%E5%8D%97%26%23");
 
     // A trailing blank is kept, so no trimmed station on the page matches it.
-    f.query(QStringLiteral("北京南 "));
+    ASSERT_TRUE(f.query(QStringLiteral("北京南 ")));
     EXPECT_EQ(server.requests()[1].target, "/search/station/?name=%E5%8C%97%E4%BA%AC%E5%8D%97%20");
     EXPECT_EQ(f.window->station_name, QStringLiteral("北京南 "));
     EXPECT_EQ(f.column(1), (QStringList{"过路车", "过路车", "过路车"}));
@@ -88,7 +71,7 @@ TEST(Query, AnEmptyEntryAsksForANameAndSendsNothing)
     HttpsServer server;
     QueryFixture f(server.base_url());
     f.fill_previous();
-    f.query(QString());
+    ASSERT_TRUE(f.query(QString()));
     ASSERT_EQ(f.boxes.boxes().size(), 1);
     EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Information);
     EXPECT_EQ(f.boxes.boxes()[0].title, QStringLiteral("提示"));
@@ -98,53 +81,45 @@ TEST(Query, AnEmptyEntryAsksForANameAndSendsNothing)
     EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
 }
 
+// One case per box, and the catch-all box once for a page and once for the network: the network's guards (deadline,
+// body cap, certificates, redirects) are varied against the fetcher in fetcher_test and hostile_server_test.
 TEST(Query, EveryFailureShowsItsBoxAndKeepsThePreviousRows)
 {
     const QString catch_all = QStringLiteral("未查询到该车站的时刻表信息！");
     const QByteArray short_row = "<table><tr><td>h</td></tr><tr><td>G1</td><td>a</td><td>b</td></tr></table>";
-    Response slow = Response::page(kBeijingPage);
-    slow.drip_bytes = 1;
-    slow.drip_interval = 200ms; // never silent for long, yet past the whole-request deadline
-    Response redirect_to_http = Response::redirect("http://127.0.0.1:1/search/station/?name=x");
-    Response endless = Response::page("<table>");
-    endless.endless = true;
-
     struct Case {
         const char* name;
-        HttpsServer::Transport transport;
         std::optional<Response> response; // none: nothing listens at all
         QString text;
     };
     const Case cases[] = {
-        {"404", HttpsServer::Transport::TrustedTls, Response{404, {}, "gone"},
-         QStringLiteral("无法获取北京南的列车信息")},
-        {"500", HttpsServer::Transport::TrustedTls, Response{500, {}, "oops"},
-         QStringLiteral("无法获取北京南的列车信息")},
-        {"no table", HttpsServer::Transport::TrustedTls, Response::page("<p>维护中</p>"),
-         QStringLiteral("未找到车次信息表格。可能是网页结构发生了变化。")},
-        {"short row", HttpsServer::Transport::TrustedTls, Response::page(short_row), catch_all},
-        {"refused", HttpsServer::Transport::TrustedTls, std::nullopt, catch_all},
-        {"untrusted certificate", HttpsServer::Transport::UntrustedTls, Response::page(kBeijingPage), catch_all},
-        {"deadline", HttpsServer::Transport::TrustedTls, slow, catch_all},
-        {"body over the cap", HttpsServer::Transport::TrustedTls, endless, catch_all},
-        {"redirect to http", HttpsServer::Transport::TrustedTls, redirect_to_http, catch_all},
+        {"404", Response{404, {}, "gone"}, QStringLiteral("无法获取北京南的列车信息")},
+        {"500", Response{500, {}, "oops"}, QStringLiteral("无法获取北京南的列车信息")},
+        {"no table", Response::page("<p>维护中</p>"), QStringLiteral("未找到车次信息表格。可能是网页结构发生了变化。")},
+        {"short row", Response::page(short_row), catch_all},
+        {"refused", std::nullopt, catch_all},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpsServer server(c.transport);
+        HttpsServer server;
         if (c.response)
             server.set_response(kSearchPath, *c.response);
         const QString url =
             c.response ? server.base_url() : QStringLiteral("https://127.0.0.1:%1").arg(ostrel::testing::closed_port());
         QueryFixture f(url);
         f.fill_previous();
-        f.query(QStringLiteral("北京南"));
-        ASSERT_EQ(f.boxes.boxes().size(), 1);
-        EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Information);
-        EXPECT_EQ(f.boxes.boxes()[0].title, QStringLiteral("错误"));
-        EXPECT_EQ(f.boxes.boxes()[0].text, c.text);
-        EXPECT_EQ(f.rows(), (QList<QStringList>{{"Z9", "过路车", "甲", "乙", "01:00", "01:02"}}));
-        EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
+        // Twice: a second press must get the same answer, so nothing of the first query hangs on.
+        for (int press = 1; press <= 2; ++press) {
+            ASSERT_TRUE(f.query(QStringLiteral("北京南"))) << "press " << press;
+            ASSERT_EQ(f.boxes.boxes().size(), press);
+            EXPECT_EQ(f.boxes.boxes().back().kind, BoxKind::Information);
+            EXPECT_EQ(f.boxes.boxes().back().title, QStringLiteral("错误"));
+            EXPECT_EQ(f.boxes.boxes().back().text, c.text);
+            EXPECT_EQ(f.rows(), kPreviousRows);
+            EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
+            EXPECT_TRUE(f.window->btn_export->isEnabled());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
     }
 }
 
@@ -154,7 +129,7 @@ TEST(Query, AHeadingOnlyPageEmptiesTheViewWithoutAMessage)
     server.set_response(kSearchPath, Response::page(station_page({})));
     QueryFixture f(server.base_url());
     f.fill_previous();
-    f.query(QStringLiteral("北京南"));
+    ASSERT_TRUE(f.query(QStringLiteral("北京南")));
     EXPECT_TRUE(f.boxes.boxes().isEmpty());
     EXPECT_TRUE(f.rows().isEmpty());
     EXPECT_TRUE(f.window->info_text->toPlainText().isEmpty());
@@ -199,7 +174,9 @@ TEST(Query, ClosingDuringARequestAbandonsIt)
 
     f.boxes.set_next_answer(true);
     EXPECT_TRUE(f.root->close());
-    QTest::qWait(2000); // longer than the request would have taken
+    // The window hung up: no more of the page can arrive, and what the request had posted is delivered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closed_by_client() == 1; }, 10000));
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(f.boxes.boxes().size(), 1);
     EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Question);
     EXPECT_TRUE(f.rows().isEmpty());
@@ -218,7 +195,7 @@ TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
                                      })));
     QueryFixture f(server.base_url());
     f.window->info_text->setPlainText(QStringLiteral("typed before"));
-    f.query(QStringLiteral("北京"));
+    ASSERT_TRUE(f.query(QStringLiteral("北京")));
     // Messages are ordered by the second number named: "K2..." before "T5...".
     EXPECT_EQ(f.window->info_text->toPlainText(),
               QStringLiteral("经检测，【K1】,【K2】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。\n"

@@ -1,3 +1,6 @@
+#include "support/https_server.h"
+#include "support/query_fixture.h"
+#include "support/station_page.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>
@@ -10,6 +13,12 @@
 #include <gtest/gtest.h>
 
 using namespace ostrel;
+using namespace std::chrono_literals;
+using ostrel::testing::HttpsServer;
+using ostrel::testing::kSearchPath;
+using ostrel::testing::QueryFixture;
+using ostrel::testing::Response;
+using ostrel::testing::station_page;
 using ostrel::testing::WindowFixture;
 
 namespace {
@@ -80,7 +89,12 @@ TEST(Usability, DuplicateGroupsAreTintedWithTheirMessageAndKeepItThroughASort)
 
 TEST(Usability, SummaryCountsTheTrainsOfTheLastQuery)
 {
-    WindowFixture f;
+    HttpsServer server;
+    Response slow = Response::page(station_page({{"G7", "北京", "上海", "----", "08:00"}}));
+    slow.drip_bytes = 64; // the request stays in flight for a while, never silent for long
+    slow.drip_interval = 50ms;
+    server.set_response(kSearchPath, slow);
+    QueryFixture f(server.base_url(), 10s);
     auto* summary = f.root->findChild<QLabel*>(QStringLiteral("summary_label"));
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->text().isEmpty());
@@ -93,10 +107,22 @@ TEST(Usability, SummaryCountsTheTrainsOfTheLastQuery)
     });
     EXPECT_EQ(summary->text(), QStringLiteral("共5趟：始发1，终到1，过路3"));
 
-    // A new query clears it at once, before anything arrives.
-    f.window->entry_station->clear();
-    f.window->fetch_schedule();
+    // A new query clears it at once: it stays empty while the request is under way, then counts the new rows.
+    f.window->entry_station->setText(QStringLiteral("北京"));
+    QTest::mouseClick(f.window->btn_fetch, Qt::LeftButton);
     EXPECT_TRUE(summary->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+    EXPECT_FALSE(f.window->btn_fetch->isEnabled()); // still in flight
+    EXPECT_TRUE(summary->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->btn_fetch->isEnabled(); }, 10000));
+    EXPECT_EQ(summary->text(), QStringLiteral("共1趟：始发1，终到0，过路0"));
+
+    // A press on an empty entry, which sends nothing, clears it too.
+    f.window->entry_station->clear();
+    QTest::mouseClick(f.window->btn_fetch, Qt::LeftButton);
+    EXPECT_TRUE(summary->text().isEmpty());
+    EXPECT_EQ(f.boxes.boxes().size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST(Usability, ControlsCarryAccessibleNames)

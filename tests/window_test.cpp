@@ -59,7 +59,9 @@ TEST(Window, TitleAndPlacementFollowTheScreen)
 {
     WindowFixture f;
     EXPECT_EQ(f.root->windowTitle(), QStringLiteral("OstrelV1.0 作者Danvell"));
-    EXPECT_EQ(f.root->geometry(), centred_window_geometry(f.root->screen()->geometry()));
+    // The offscreen screen is 800x800; a real 1200x900 one is real_window_test's.
+    ASSERT_EQ(f.root->screen()->geometry(), QRect(0, 0, 800, 800));
+    EXPECT_EQ(f.root->geometry(), QRect(133, 133, 533, 533));
     EXPECT_TRUE(f.window->station_name.isEmpty());
 }
 

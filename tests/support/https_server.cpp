@@ -206,19 +206,31 @@ QByteArray chunk_of(const QByteArray& data)
     return data.isEmpty() ? QByteArray() : QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
-// One connection: reads one request head, sends the scripted response, closes.
+// One connection: reads one request head, sends the scripted response, closes. Reports its end, and whether the
+// client ended it before the whole answer was out.
 class Exchange : public QObject {
 public:
-    Exchange(QTcpSocket* socket, std::function<Response(const RecordedRequest&)> answer)
-        : QObject(socket), socket_(socket), answer_(std::move(answer))
+    Exchange(QTcpSocket* socket, std::function<Response(const RecordedRequest&)> answer,
+             std::function<void(bool by_client)> ended)
+        : QObject(socket), socket_(socket), answer_(std::move(answer)), ended_(std::move(ended))
     {
         connect(socket, &QTcpSocket::readyRead, this, &Exchange::read_request);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            pump_.stop();
+            ended_(!all_sent_);
+            socket_->deleteLater();
+        });
         connect(&pump_, &QTimer::timeout, this, &Exchange::pump);
         read_request();
     }
 
 private:
+    void finish()
+    {
+        all_sent_ = true;
+        socket_->disconnectFromHost(); // after the buffered bytes are out
+    }
+
     void read_request()
     {
         received_ += socket_->readAll();
@@ -248,7 +260,7 @@ private:
             if (endless_)
                 pump_.start(1);
             else
-                socket_->disconnectFromHost(); // after the buffered bytes are out
+                finish();
         }
     }
 
@@ -273,12 +285,14 @@ private:
         socket_->write(chunk);
         if (rest_.isEmpty() && !endless_) {
             pump_.stop();
-            socket_->disconnectFromHost();
+            finish();
         }
     }
 
     QTcpSocket* socket_;
     std::function<Response(const RecordedRequest&)> answer_;
+    std::function<void(bool by_client)> ended_;
+    bool all_sent_ = false;
     QByteArray received_;
     bool answered_ = false;
     QByteArray rest_;
@@ -328,8 +342,12 @@ HttpsServer::HttpsServer(Transport transport) : transport_(transport)
             trust_test_authority();
     }
     const auto take_connections = [this] {
-        while (QTcpSocket* socket = server_->nextPendingConnection())
-            new Exchange(socket, [this](const RecordedRequest& request) { return answer(request); });
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            ++open_connections_;
+            new Exchange(
+                socket, [this](const RecordedRequest& request) { return answer(request); },
+                [this](bool by_client) { connection_ended(by_client); });
+        }
     };
     // QSslServer emits newConnection on arrival but queues the socket only once its handshake is done,
     // which pendingConnectionAvailable announces.
@@ -380,6 +398,15 @@ void HttpsServer::trust_test_authority()
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificate(authority().certificate);
     QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+void HttpsServer::connection_ended(bool by_client)
+{
+    --open_connections_;
+    if (by_client) {
+        ++closed_by_client_;
+        emit client_closed();
+    }
 }
 
 Response HttpsServer::answer(const RecordedRequest& request)

@@ -49,7 +49,10 @@ struct RecordedRequest {
 // their constructor trusts in the same way: CaSignedTls a sound one, ExpiredTls one for 127.0.0.1 that
 // expired in 2020, OtherHostTls a current one for other.example only. Destroying the server closes every
 // connection.
+// A connection the client closes before its answer is fully sent emits client_closed(), so a test can wait for an
+// abandoned request to be gone instead of sleeping.
 class HttpsServer : public QObject {
+    Q_OBJECT
 public:
     enum class Transport { TrustedTls, UntrustedTls, PlainHttp, CaSignedTls, ExpiredTls, OtherHostTls };
 
@@ -60,19 +63,27 @@ public:
     QString base_url() const; // "https://127.0.0.1:PORT", or "http://..." for PlainHttp
     void set_response(const QByteArray& path, const Response& response);
     const QList<RecordedRequest>& requests() const { return requests_; }
+    int closed_by_client() const { return closed_by_client_; } // connections the client ended early, so far
+    int open_connections() const { return open_connections_; }
 
     // Idempotent; done by the TrustedTls constructor, exposed for tests that build their requests earlier.
     static void trust_test_certificate();
     // Idempotent; done by the constructor of each CA-signed transport.
     static void trust_test_authority();
 
+signals:
+    void client_closed();
+
 private:
     Response answer(const RecordedRequest& request);
+    void connection_ended(bool by_client);
 
     Transport transport_;
     QTcpServer* server_;
     QMap<QByteArray, Response> responses_;
     QList<RecordedRequest> requests_;
+    int closed_by_client_ = 0;
+    int open_connections_ = 0;
 };
 
 // A port on 127.0.0.1 that nothing listens on (bound, then released), for refused connections.

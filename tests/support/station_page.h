@@ -9,15 +9,21 @@ namespace ostrel::testing {
 inline const QByteArray kSearchPath = "/search/station/";
 
 struct PageRow {
-    const char* no;
-    const char* start;
-    const char* end;
-    const char* arrival;
-    const char* departure;
+    QByteArray no;
+    QByteArray start;
+    QByteArray end;
+    QByteArray arrival;
+    QByteArray departure;
 };
 
-// A station search page as the site lays it out: a heading row, then one row of nine cells per train, the number
-// inside a link.
+// One train as the site lays it out: nine cells, the number inside a link.
+QByteArray station_row(const PageRow& row);
+
+// A station search page around rows already made: a heading row, then `rows`. `head` goes inside <head>, `tail`
+// after the table.
+QByteArray station_page_around(const QByteArray& rows, const QByteArray& head = {}, const QByteArray& tail = {});
+
+// A station search page with one row per train.
 QByteArray station_page(std::initializer_list<PageRow> rows);
 
 } // namespace ostrel::testing
