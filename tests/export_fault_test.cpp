@@ -4,6 +4,7 @@
 
 #include "export/exporter.h"
 #include "model/line_ending.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/workbook_reader.h"
 

@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 #include "model/line_ending.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/workbook_reader.h"
 

@@ -1,6 +1,7 @@
 // What the export must do on Windows: Chinese folders and names, CR LF lines, replacing files, a workbook held
 // open by a spreadsheet application, and names that Windows would read as another place.
 #include "export/exporter.h"
+#include "support/files.h"
 #include "support/workbook_reader.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 using ostrel::export_failure_message;
 using ostrel::export_schedule;
 using ostrel::SheetRow;
+using ostrel::testing::contents;
+using ostrel::testing::entries;
 
 namespace {
 
@@ -23,17 +26,6 @@ const QString kTextFile = QStringLiteral("北京_信息.txt");
 SheetRow train(const std::string& number)
 {
     return {number, "过路车", "北京南", "上海虹桥", "08:00", "08:05"};
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList entries(const QString& directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A folder such as C:\Users\张三\Documents: Chinese characters in the path above the files.

@@ -25,6 +25,24 @@ mkdir -p "$app_folder" "$documents" "$work/home"
 exe="$(find "$app_folder" -name ostrel.exe)"
 [[ -n "$exe" ]] || fail "no ostrel.exe in the zip"
 
+# A GUI program (no console window beside it) with its icon and version, shipping exactly the DLLs that it and its
+# plugins load.
+folder="$(dirname "$exe")"
+x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem.*Windows GUI' || fail "not a GUI executable"
+resources="$(x86_64-w64-mingw32-windres -i "$exe" -O rc)"
+grep -q 'IDI_ICON1 ICON' <<<"$resources" || fail "no icon resource"
+grep -q 'VALUE "ProductName", "Ostrel"' <<<"$resources" || fail "no product name"
+grep -q 'VALUE "ProductVersion", "1.0"' <<<"$resources" || fail "no product version"
+imports="$(find "$folder" -iname '*.exe' -o -iname '*.dll' | while read -r binary; do
+    x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p'; done | tr '[:upper:]' '[:lower:]' | sort -u)"
+for dll in "$folder"/*.dll; do
+    grep -qx "$(basename "$dll" | tr '[:upper:]' '[:lower:]')" <<<"$imports" || fail "shipped but never loaded: $dll"
+done
+for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll \
+    translations/qtbase_zh_CN.qm licenses/SOURCES.txt; do
+    [[ -f "$folder/$plugin" ]] || fail "missing from the zip: $plugin"
+done
+
 # A test authority and a certificate it issues for the site's own name.
 cd "$work"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Ostrel test authority" -keyout ca.key -out ca.pem \
@@ -54,47 +72,71 @@ export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 wineboot -i >/dev/null 2>&1
 
-"$wine_run" "$prefix" "$WINEPREFIX" "$trust_ca" 'Z:'"${work//\//\\}"'\ca.der' || fail "could not trust the test authority"
-
 # The proxy as Internet Settings keep it: version 0x46, flags direct|proxy, the server, no bypass, no script.
 coproc SERVER { python3 "$here/site_server.py" --cert site.pem --key site.key --page page.html \
     --content-type "text/html; charset=GBK" --log requests.log; }
 server_pid=$SERVER_PID
 read -r proxy_port <&"${SERVER[0]}"
 settings="$(python3 -c "
-import struct, sys
+import struct
 proxy = b'127.0.0.1:$proxy_port'
-blob = struct.pack('<III', 0x46, 0, 3) + struct.pack('<I', len(proxy)) + proxy + struct.pack('<II', 0, 0)
-print(blob.hex())")"
+print((struct.pack('<IIII', 0x46, 0, 3, len(proxy)) + proxy + struct.pack('<II', 0, 0)).hex())")"
 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
     /v DefaultConnectionSettings /t REG_BINARY /d "$settings" /f >/dev/null
 
-started=$(date +%s%N)
-(cd "$documents" && exec wine "$exe") &
 window=""
-for _ in $(seq 600); do
-    window="$(xdotool search --name '^OstrelV1\.0 作者Danvell$' 2>/dev/null | head -n 1)" && [[ -n "$window" ]] && break
-    sleep 0.05
-done
-[[ -n "$window" ]] || fail "the window did not appear"
-echo "start-up to window: $(( ($(date +%s%N) - started) / 1000000 )) ms"
-[[ "$(xdotool getwindowname "$window")" == "OstrelV1.0 作者Danvell" ]] || fail "window title"
+# Starts the program from the documents folder and waits for its window; prints the time that took.
+start_program() {
+    local started
+    started=$(date +%s%N)
+    (cd "$documents" && exec wine "$exe") &
+    window=""
+    for _ in $(seq 600); do
+        window="$(xdotool search --name '^OstrelV1\.0 作者Danvell$' 2>/dev/null | head -n 1)" && [[ -n "$window" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$window" ]] || fail "the window did not appear"
+    echo "start-up to window: $(( ($(date +%s%N) - started) / 1000000 )) ms"
+    [[ "$(xdotool getwindowname "$window")" == "OstrelV1.0 作者Danvell" ]] || fail "window title"
+}
 
-# The entry has the focus at start: type the station, Tab to 读取, press it.
+# The entry has the focus at start: type the station, Tab to 读取, press it, wait for the site's answer.
+query() {
+    : >requests.log
+    sleep 1
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool type --delay 50 "Beijing"
+    xdotool key Tab space
+    for _ in $(seq 300); do grep -q "$1" requests.log 2>/dev/null && break; sleep 0.1; done
+    grep -qx 'CONNECT www.chalieche.com:443 HTTP/1.1' requests.log || fail "no tunnel through the system proxy"
+}
+
+wait_for_window() {
+    local found=""
+    for _ in $(seq 200); do
+        found="$(xdotool search --name "$1" 2>/dev/null | head -n 1)" && [[ -n "$found" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$found" ]]
+}
+
+# Before the authority is trusted, Schannel must refuse the site: the query ends in the catch-all box.
+start_program
+query CONNECT
+wait_for_window '^错误$' || fail "an untrusted site was not refused"
+[[ ! -s requests.log ]] || ! grep -q '^GET ' requests.log || fail "a request reached an untrusted site"
+WINEPREFIX="$work/wine" wineserver -k
 sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool type --delay 50 "Beijing"
-xdotool key Tab space
-for _ in $(seq 300); do grep -q '^GET ' requests.log 2>/dev/null && break; sleep 0.1; done
-grep -qx 'CONNECT www.chalieche.com:443 HTTP/1.1' requests.log || fail "no tunnel through the system proxy"
+
+"$wine_run" "$prefix" "$WINEPREFIX" "$trust_ca" 'Z:'"${work//\//\\}"'\ca.der' || fail "could not trust the authority"
+start_program
+query '^GET '
 grep -qx 'GET /search/station/?name=Beijing' requests.log || fail "no station request: $(cat requests.log)"
 sleep 2
 
 # From 读取, reading order leads through the list and the information box to 导出.
 xdotool key Tab Tab ctrl+Tab space
-for _ in $(seq 200); do [[ -f "$documents/Beijing_信息.txt" ]] && break; sleep 0.1; done
-box="$(xdotool search --name '^提示$' 2>/dev/null | head -n 1 || true)"
-[[ -n "$box" ]] || fail "no success box"
+wait_for_window '^提示$' || fail "no success box"
 xdotool key Return
 
 [[ -f "$documents/Beijing_列车信息.xlsx" ]] || fail "no workbook in the documents folder"
