@@ -3,9 +3,11 @@
 # Works as root or through sudo, skips what is already there, and can be run again.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libxml2-dev libxlsxwriter-dev libminizip-dev fonts-noto-cjk)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libxml2-dev libxlsxwriter-dev libminizip-dev fonts-noto-cjk
+    qt6-translations-l10n)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(libgtest-dev libbenchmark-dev python3 python3-openpyxl openssl xvfb xauth x11-utils desktop-file-utils)
+    packages+=(libgtest-dev libbenchmark-dev python3 python3-openpyxl openssl xvfb xauth x11-utils desktop-file-utils
+        libreoffice-calc-nogui appstream)
 fi
 
 missing=()
