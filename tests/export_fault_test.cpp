@@ -4,6 +4,7 @@
 
 #include "export/exporter.h"
 #include "model/line_ending.h"
+#include "support/child_process.h"
 #include "support/workbook_reader.h"
 
 #include <QDataStream>
@@ -19,7 +20,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using ostrel::export_failure_message;
@@ -160,34 +160,18 @@ Outcome export_on_full_disk(off_t room, const std::vector<SheetRow>& rows, const
 {
     // Not under /tmp, which the child covers with the small disk; the working directory may be (a clone in /tmp).
     QTemporaryDir root(QStringLiteral("/var/tmp/export_fault-XXXXXX"));
+    const std::optional<QByteArray> report = ostrel::testing::run_in_child([&] {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << run_on_small_disk(root.path(), room, rows, info);
+        return bytes;
+    });
     Outcome o;
-    int channel[2];
-    if (pipe(channel) != 0) {
-        o.setup_failure = QStringLiteral("no pipe");
+    if (!report) {
+        o.setup_failure = QStringLiteral("the child died");
         return o;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        QByteArray report;
-        QDataStream stream(&report, QIODevice::WriteOnly);
-        stream << run_on_small_disk(root.path(), room, rows, info);
-        for (qsizetype sent = 0; sent < report.size();) {
-            const ssize_t n = write(channel[1], report.constData() + sent, std::size_t(report.size() - sent));
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-        _exit(0);
-    }
-    close(channel[1]);
-    QByteArray report;
-    char buffer[65536];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    QDataStream stream(report);
+    QDataStream stream(*report);
     stream >> o;
     return o;
 }

@@ -1,5 +1,7 @@
 #include "export/exporter.h"
+#include "export/file_size_signal.h"
 #include "model/line_ending.h"
+#include "support/child_process.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
@@ -7,13 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,30 +92,15 @@ struct ChildOutcome {
 ChildOutcome export_in_child(const std::function<bool()>& set_up, const ExportDir& out,
                              const std::vector<SheetRow>& rows, const QString& info)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
+    const std::optional<QByteArray> report = ostrel::testing::run_in_child([&]() -> QByteArray {
+        if (!set_up())
+            return "-";
+        const auto failure = out.run(rows, info);
+        return failure ? "F" + QByteArray::fromStdString(*failure) : "S";
+    });
+    if (!report || report->isEmpty() || report->at(0) == '-')
         return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string report = "-";
-        if (set_up()) {
-            const auto failure = out.run(rows, info);
-            report = failure ? "F" + *failure : "S";
-        }
-        [[maybe_unused]] const ssize_t written = write(channel[1], report.data(), report.size());
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, std::size_t(n));
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    if (report.empty() || report[0] == '-')
-        return {};
-    return {true, report[0] == 'F' ? std::optional(report.substr(1)) : std::nullopt};
+    return {true, report->at(0) == 'F' ? std::optional(report->mid(1).toStdString()) : std::nullopt};
 }
 
 } // namespace
@@ -325,7 +310,8 @@ TEST(Export, WriteFailureKeepsEarlierFilesAndLeavesNoTemporaryFile)
         const ChildOutcome outcome = export_in_child(
             [] {
                 const rlimit limit{64 * 1024, 64 * 1024};
-                return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                ostrel::ignore_file_size_signal(); // as the program does at start-up
+                return setrlimit(RLIMIT_FSIZE, &limit) == 0;
             },
             out, c.rows, c.info);
 
