@@ -40,7 +40,8 @@ FindBar::FindBar(QWidget* focus_after_close, QWidget* parent) : QWidget(parent),
     connect(field, &QLineEdit::textChanged, this, &FindBar::changed);
 
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        auto* toggle = new QCheckBox(qt_text(kTypes[i]), this);
+        type_names_[i] = qt_text(kTypes[i]);
+        auto* toggle = new QCheckBox(type_names_[i], this);
         toggle->setChecked(true);
         row->addWidget(toggle);
         connect(toggle, &QCheckBox::toggled, this, &FindBar::changed);
@@ -95,7 +96,7 @@ bool FindBar::filtering() const
 bool FindBar::type_shown(const QString& type) const
 {
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        if (type == qt_text(kTypes[i]))
+        if (type == type_names_[i])
             return type_toggles[i]->isChecked();
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <array>
 
@@ -40,6 +41,7 @@ private:
     bool type_shown(const QString& type) const;
 
     QWidget* focus_after_close_;
+    std::array<QString, 3> type_names_;
 };
 
 } // namespace ostrel

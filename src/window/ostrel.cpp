@@ -381,6 +381,7 @@ ParseResult Ostrel::parse_schedule_html(const QByteArray& schedule_html)
 
 void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
 {
+    listed_rows_.clear();
     tree->clear();
     // Rows come in page order, which no heading's arrow describes; each heading keeps its next direction.
     tree->header()->setSortIndicatorShown(false);
@@ -388,9 +389,11 @@ void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(data.size()));
     for (const TrainRecord& record : data) {
-        auto* item = new QTreeWidgetItem(row_texts(record));
+        QStringList texts = row_texts(record);
+        auto* item = new QTreeWidgetItem(texts);
         item->setData(0, kRowIdRole, next_row_id_++);
         rows.append(item);
+        listed_rows_.push_back({item, std::move(texts), false});
     }
     mark_duplicate_rows(data, rows);
     tree->addTopLevelItems(rows);
@@ -458,12 +461,13 @@ void Ostrel::apply_filter()
     // Rows are hidden, never taken out: sorting and the export still see every row.
     const bool filtering = find_bar->filtering();
     int shown = 0;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = tree->topLevelItem(i);
-        const bool show = !filtering || find_bar->matches(item_texts(item));
-        if (item->isHidden() == show)
-            item->setHidden(!show);
-        shown += show ? 1 : 0;
+    for (ListedRow& row : listed_rows_) {
+        const bool hide = filtering && !find_bar->matches(row.texts);
+        if (row.hidden != hide) {
+            row.item->setHidden(hide);
+            row.hidden = hide;
+        }
+        shown += hide ? 0 : 1;
     }
     show_summary(shown);
 }
@@ -552,8 +556,11 @@ void Ostrel::sort_treeview(QTreeWidget* tv, const QString& col, bool reverse)
     tv->addTopLevelItems(items);
 
     // Rebuilding the order shows every row again; the find bar's query still holds.
-    if (tv == tree && find_bar->filtering())
+    if (tv == tree && find_bar->filtering()) {
+        for (ListedRow& row : listed_rows_)
+            row.hidden = false;
         apply_filter();
+    }
 
     tv->header()->setSortIndicatorShown(true);
     tv->header()->setSortIndicator(column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <chrono>
@@ -98,6 +99,14 @@ private:
         qsizetype all, starting, ending, passing;
     };
     std::optional<TypeCounts> counts_;
+    // The texts of every listed row, read once per query rather than out of the view on every keystroke, and
+    // whether the find bar hides the row.
+    struct ListedRow {
+        QTreeWidgetItem* item;
+        QStringList texts;
+        bool hidden;
+    };
+    std::vector<ListedRow> listed_rows_;
     // Direction of each column's next heading click: false is ascending.
     std::array<bool, kColumnCount> next_reverse_{};
     // Rows get increasing identifiers on insertion, across queries, so equal texts sort stably.
