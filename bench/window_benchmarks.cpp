@@ -87,13 +87,19 @@ void refilter_view(benchmark::State& state, int trains)
         ShownWindow::settle();
         next = (next + 1) % keystrokes.size();
     }
+    // The last keystroke left the filter right: a shown row holds the query in some cell, a hidden one nowhere.
     field->setText(QStringLiteral("G1"));
     QTreeWidget* tree = shown.window.tree;
-    int hidden = 0;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        hidden += tree->topLevelItem(i)->isHidden() ? 1 : 0;
-    if (tree->topLevelItemCount() != trains || hidden == 0 || hidden == trains)
-        throw std::runtime_error("the filter hid no rows or every row");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        bool holds = false;
+        for (int c = 0; c < kColumnCount; ++c)
+            holds = holds || item->text(c).contains(QStringLiteral("G1"), Qt::CaseInsensitive);
+        if (item->isHidden() == holds)
+            throw std::runtime_error("the filter shows or hides the wrong rows");
+    }
+    if (tree->topLevelItemCount() != trains)
+        throw std::runtime_error("the filter lost rows");
 }
 
 } // namespace
