@@ -1,5 +1,7 @@
+#include "export/file_size_signal.h"
 #include "window/application_identity.h"
 #include "window/ostrel.h"
+#include "window/qt_translation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,8 +57,10 @@ private:
 
 int run_window(int argc, char** argv, qint64 start_ns)
 {
+    ostrel::ignore_file_size_signal();
     QApplication app(argc, argv);
     ostrel::set_application_identity();
+    ostrel::install_qt_translation();
 
     QWidget root;
     ostrel::Ostrel window(&root);

@@ -1,8 +1,10 @@
 #include "bench_fixtures.h"
 
+#include "window/find_bar.h"
 #include "window/ostrel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
@@ -69,12 +71,45 @@ void sort_view(benchmark::State& state, int column, int trains)
         throw std::runtime_error("the sort lost rows");
 }
 
+// One keystroke in the find bar: the refilter of every row it triggers, plus the relayout and repaint. The round
+// types a train number letter by letter, then deletes it again, so narrowing and widening both count.
+void refilter_view(benchmark::State& state, int trains)
+{
+    ShownWindow shown;
+    shown.window.display_schedule_data(page_records(trains));
+    shown.window.open_find_bar();
+    ShownWindow::settle();
+    QLineEdit* field = shown.window.find_bar->field;
+    const QStringList keystrokes = {"G", "G1", "G12", "G1", "G", ""};
+    qsizetype next = 0;
+    for (auto _ : state) {
+        field->setText(keystrokes[next]);
+        ShownWindow::settle();
+        next = (next + 1) % keystrokes.size();
+    }
+    // The last keystroke left the filter right: a shown row holds the query in some cell, a hidden one nowhere.
+    field->setText(QStringLiteral("G1"));
+    QTreeWidget* tree = shown.window.tree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        bool holds = false;
+        for (int c = 0; c < kColumnCount; ++c)
+            holds = holds || item->text(c).contains(QStringLiteral("G1"), Qt::CaseInsensitive);
+        if (item->isHidden() == holds)
+            throw std::runtime_error("the filter shows or hides the wrong rows");
+    }
+    if (tree->topLevelItemCount() != trains)
+        throw std::runtime_error("the filter lost rows");
+}
+
 } // namespace
 
 void register_window_benchmarks(const std::vector<int>& train_counts)
 {
-    for (const int trains : train_counts)
+    for (const int trains : train_counts) {
         register_checked("fill_view/" + std::to_string(trains), fill_view, trains);
+        register_checked("refilter_view/" + std::to_string(trains), refilter_view, trains);
+    }
     const int largest = *std::max_element(train_counts.begin(), train_counts.end());
     for (int column = 0; column < kColumnCount; ++column) {
         register_checked(

@@ -15,6 +15,10 @@ endif()
 
 install(FILES data/ostrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/icons/ostrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# What software centres list; named after the component id inside.
+install(FILES data/io.github.ostrel.ostrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Debian's place for the licence of a package's files.
+install(FILES data/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ostrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ostrel)
@@ -31,9 +35,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ostrel team")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Debian 12 names. The xcb platform plugin ships in libqt6gui6 and TLS (libssl3) comes with libqt6network6;
-# libqt6svg6 draws the SVG icon and fonts-noto-cjk the Chinese texts, neither of which the linker can see.
+# libqt6svg6 draws the SVG icon, fonts-noto-cjk the Chinese texts and qt6-translations-l10n gives Qt's own buttons
+# and menus their Chinese words; the linker can see none of them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, libxml2, libxlsxwriter4, libminizip1, fonts-noto-cjk")
+    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, libxml2, libxlsxwriter4, libminizip1, fonts-noto-cjk, qt6-translations-l10n")
 
 include(CPack)
 

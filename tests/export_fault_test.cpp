@@ -158,18 +158,18 @@ Outcome export_on_full_disk(off_t room, const std::vector<SheetRow>& rows, const
 {
     // Not under /tmp, which the child covers with the small disk; the working directory may be (a clone in /tmp).
     QTemporaryDir root(QStringLiteral("/var/tmp/export_fault-XXXXXX"));
-    const QByteArray report = run_in_child([&] {
+    const std::optional<QByteArray> report = run_in_child([&] {
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream << run_on_small_disk(root.path(), room, rows, info);
         return bytes;
     });
     Outcome o;
-    if (report.isEmpty()) {
-        o.setup_failure = QStringLiteral("the child reported nothing");
+    if (!report || report->isEmpty()) {
+        o.setup_failure = QStringLiteral("the child died or reported nothing");
         return o;
     }
-    QDataStream stream(report);
+    QDataStream stream(*report);
     stream >> o;
     return o;
 }

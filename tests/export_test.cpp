@@ -1,4 +1,5 @@
 #include "export/exporter.h"
+#include "export/file_size_signal.h"
 #include "model/line_ending.h"
 #include "support/child_process.h"
 #include "support/files.h"
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
@@ -84,15 +84,15 @@ struct ChildOutcome {
 ChildOutcome export_in_child(const std::function<bool()>& set_up, const ExportDir& out,
                              const std::vector<SheetRow>& rows, const QString& info)
 {
-    const QByteArray report = run_in_child([&] {
+    const std::optional<QByteArray> report = ostrel::testing::run_in_child([&]() -> QByteArray {
         if (!set_up())
-            return QByteArray("-");
+            return "-";
         const auto failure = out.run(rows, info);
-        return failure ? "F" + QByteArray::fromStdString(*failure) : QByteArray("S");
+        return failure ? "F" + QByteArray::fromStdString(*failure) : "S";
     });
-    if (report.isEmpty() || report[0] == '-')
+    if (!report || report->isEmpty() || report->at(0) == '-')
         return {};
-    return {true, report[0] == 'F' ? std::optional(report.sliced(1).toStdString()) : std::nullopt};
+    return {true, report->at(0) == 'F' ? std::optional(report->mid(1).toStdString()) : std::nullopt};
 }
 
 } // namespace
@@ -325,7 +325,8 @@ TEST(Export, WriteFailureKeepsEarlierFilesAndLeavesNoTemporaryFile)
         const ChildOutcome outcome = export_in_child(
             [] {
                 const rlimit limit{64 * 1024, 64 * 1024};
-                return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                ostrel::ignore_file_size_signal(); // as the program does at start-up
+                return setrlimit(RLIMIT_FSIZE, &limit) == 0;
             },
             out, c.rows, c.info);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging folder and builds the .deb from it, then checks what a user's desktop
-# and apt would see: a valid .desktop entry, the icon, a binary that starts, and declared runtime packages.
+# and apt would see: a valid .desktop entry and AppStream metainfo, the icon, the licence, a binary that starts, and
+# declared runtime packages.
 # Usage: install_test.sh BUILD_DIR [CMAKE] [CPACK]
 set -euo pipefail
 
@@ -23,6 +24,20 @@ desktop=$stage/share/applications/ostrel.desktop
 desktop-file-validate "$desktop" || fail ".desktop entry does not validate"
 grep -qx 'Exec=ostrel' "$desktop" || fail ".desktop entry does not start ostrel"
 grep -qx 'Icon=ostrel' "$desktop" || fail ".desktop entry does not name the ostrel icon"
+
+metainfo=$stage/share/metainfo/io.github.ostrel.ostrel.metainfo.xml
+[[ -f $metainfo ]] || fail "no AppStream metainfo installed"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
+    cat "$work/appstream.log" >&2
+    fail "the metainfo does not validate"
+}
+grep -q '<launchable type="desktop-id">ostrel.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch the installed .desktop entry"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+
+copyright=$stage/share/doc/ostrel/copyright
+[[ -f $copyright ]] || fail "no Debian copyright file installed"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no MIT (Expat) licence"
 
 icon=$stage/share/icons/hicolor/scalable/apps/ostrel.svg
 [[ -f $icon ]] || fail "no icon under the hicolor theme"
@@ -53,7 +68,10 @@ debs=("$work"/package/ostrel_*.deb)
 dpkg-deb --info "${debs[0]}" >"$work/info" || fail "dpkg-deb cannot read the package"
 depends=$(sed -n 's/^ Depends: //p' "$work/info")
 [[ -n $depends ]] || fail "the package declares no Depends"
-dpkg-deb --contents "${debs[0]}" | grep '\./usr/bin/ostrel$' >/dev/null || fail "the package holds no /usr/bin/ostrel" # no -q: an early exit would break the pipe
+dpkg-deb --contents "${debs[0]}" >"$work/contents" || fail "dpkg-deb cannot list the package"
+for path in usr/bin/ostrel usr/share/metainfo/io.github.ostrel.ostrel.metainfo.xml usr/share/doc/ostrel/copyright; do
+    grep -q "\./$path\$" "$work/contents" || fail "the package holds no /$path"
+done
 
 declared=()
 IFS=',' read -ra entries <<<"$depends"
@@ -80,8 +98,9 @@ package_of() {
 }
 
 # Each library the binary links must come from a declared package; libc and the C++ runtime come with Qt.
-# Two needs are invisible to the linker: the SVG icon plugin and a font that has the Chinese texts.
-needed=(libqt6svg6 fonts-noto-cjk)
+# Three needs are invisible to the linker: the SVG icon plugin, a font that has the Chinese texts and Qt's own
+# Chinese translation.
+needed=(libqt6svg6 fonts-noto-cjk qt6-translations-l10n)
 while read -r soname; do
     path=$(ldd "$stage/bin/ostrel" | awk -v lib="$soname" '$1 == lib { print $3 }')
     [[ -n $path ]] || fail "cannot resolve $soname"

@@ -2,6 +2,7 @@
 #include "support/query_fixture.h"
 #include "support/station_page.h"
 #include "support/window_fixture.h"
+#include "window/readable_colors.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -136,4 +137,47 @@ TEST(Usability, ControlsCarryAccessibleNames)
     EXPECT_EQ(name_of(f.window->tree), QStringLiteral("列车列表"));
     EXPECT_EQ(name_of(f.window->info_text), QStringLiteral("信息框"));
     EXPECT_EQ(name_of(f.window->btn_fetch), QStringLiteral("读取"));
+}
+
+TEST(Usability, TintsAndTheFooterLinkStayReadableOnALightAndADarkPalette)
+{
+    WindowFixture f;
+    f.window->display_schedule_data({
+        train("T6", "始发车", "北京", "08:00"),
+        train("K1", "始发车", "北京", "09:00"),
+        train("T5", "始发车", "北京", "08:00"),
+        train("K2", "始发车", "北京", "09:00"),
+    });
+    auto* footer = f.root->findChild<QLabel*>(QStringLiteral("footer_label"));
+    ASSERT_NE(footer, nullptr);
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    const QPalette light = f.root->palette();
+    ASSERT_GT(light.color(QPalette::Base).lightness(), 200) << "the default palette is expected to be light";
+
+    // The theme changes while the rows are listed, as when the desktop switches to dark mode.
+    const std::pair<const char*, QPalette> palettes[] = {{"light", light}, {"dark", dark}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        f.root->setPalette(palette);
+        const QColor text = f.window->tree->palette().color(QPalette::Text);
+        const QColor base = f.window->tree->palette().color(QPalette::Base);
+        for (const char* number : {"K1", "T6"}) {
+            const QColor tint = tint_of(f, number);
+            ASSERT_TRUE(tint.isValid()) << number;
+            EXPECT_GE(contrast_ratio(tint, text), 4.5) << number << " " << tint.name().toStdString();
+            EXPECT_NE(tint, base) << number; // still tinted
+        }
+        EXPECT_NE(tint_of(f, "K1"), tint_of(f, "T6"));
+        const QColor link = footer->palette().color(QPalette::WindowText);
+        EXPECT_GE(contrast_ratio(link, footer->palette().color(QPalette::Window)), 4.5) << link.name().toStdString();
+        EXPECT_GT(link.blue(), std::max(link.red(), link.green())) << "the link stays blue";
+    }
+    // On a light window the link keeps plain blue.
+    f.root->setPalette(light);
+    EXPECT_EQ(footer->palette().color(QPalette::WindowText), QColor(Qt::blue));
 }

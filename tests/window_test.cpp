@@ -1,7 +1,9 @@
 #include "support/url_recorder.h"
 #include "support/window_fixture.h"
+#include "window/find_bar.h"
 #include "window/window_geometry.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +38,21 @@ CellReadBack read_cell(QWidget* root, const QString& name)
     cell.padding = holder->layout()->contentsMargins();
     cell.alignment = holder->layout()->itemAt(0)->alignment();
     return cell;
+}
+
+// The widgets Tab visits from `start` until it comes back, as Qt picks them: those that take focus by Tab and are
+// shown and enabled. Named by object name, or by text where they have none; one line, so a failure reads well.
+QString tab_walk(QWidget* start)
+{
+    QStringList walk = {start->objectName()};
+    for (QWidget* w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isVisibleTo(start->window()) || !w->isEnabled())
+            continue;
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        walk.append(w->objectName().isEmpty() && button ? button->text() : w->objectName());
+    }
+    walk.append(start->objectName());
+    return walk.join(u' ');
 }
 
 } // namespace
@@ -109,7 +126,21 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
     EXPECT_EQ(grid->horizontalSpacing(), 0);
     EXPECT_EQ(grid->verticalSpacing(), 0);
 
-    // The widgets are created in the window's reading order, so Tab walks them that way too.
+    // Tab walks the controls in reading order, 导出 (left) before 退出程序, and comes round to the entry.
+    EXPECT_EQ(tab_walk(f.window->entry_station),
+              QStringLiteral("entry_station btn_fetch tree info_text btn_export btn_exit entry_station"));
+    f.root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.root.get()));
+    f.window->btn_export->setFocus();
+    QTest::keyClick(f.window->btn_export, Qt::Key_Tab);
+    EXPECT_TRUE(f.window->btn_exit->hasFocus());
+    QTest::keyClick(f.window->btn_exit, Qt::Key_Tab);
+    EXPECT_TRUE(f.window->entry_station->hasFocus());
+    // With the find bar open, its controls come right after the table.
+    f.window->open_find_bar();
+    EXPECT_EQ(tab_walk(f.window->tree), QStringLiteral("tree find_field 始发车 终到车 过路车 find_close info_text "
+                                                       "btn_export btn_exit entry_station btn_fetch tree"));
+
     EXPECT_EQ(f.window->label_station->text(), QStringLiteral("请输入站名:"));
     EXPECT_EQ(f.window->info_label->text(), QStringLiteral("信息框:"));
     EXPECT_EQ(f.window->btn_fetch->text(), QStringLiteral("读取"));

@@ -3,17 +3,24 @@
 #include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
 #include "model/text_order.h"
+#include "window/find_bar.h"
 #include "window/grid_cell.h"
 #include "window/info_box.h"
 #include "window/message_box.h"
+#include "window/readable_colors.h"
+#include "window/row_clipboard.h"
 #include "window/window_geometry.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -21,7 +28,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace ostrel {
@@ -30,6 +39,8 @@ namespace {
 
 constexpr int kColumnWidth = 80;
 constexpr int kRowIdRole = Qt::UserRole;
+// Which duplicate group a row belongs to, so its tint can follow a change of theme; none when absent.
+constexpr int kTintGroupRole = Qt::UserRole + 1;
 
 QString qt_text(std::string_view text)
 {
@@ -50,11 +61,14 @@ void link_scroll_bar(QAbstractScrollArea* area, QScrollBar* bar)
 {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* inner = area->verticalScrollBar();
-    QObject::connect(inner, &QScrollBar::rangeChanged, bar, [inner, bar](int min, int max) {
-        bar->setRange(min, max);
+    const auto follow_range = [inner, bar] {
+        bar->setRange(inner->minimum(), inner->maximum());
         bar->setPageStep(inner->pageStep());
         bar->setSingleStep(inner->singleStep());
-    });
+    };
+    // From the start, not only from the first change: a bare scroll bar would show a handle over an empty view.
+    follow_range();
+    QObject::connect(inner, &QScrollBar::rangeChanged, bar, follow_range);
     QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
     QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 }
@@ -68,6 +82,15 @@ QStringList row_texts(const TrainRecord& record)
     return texts;
 }
 
+QStringList item_texts(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    texts.reserve(kColumnCount);
+    for (int c = 0; c < kColumnCount; ++c)
+        texts.append(item->text(c));
+    return texts;
+}
+
 } // namespace
 
 Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_url_(source_url)
@@ -78,6 +101,8 @@ Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_ur
     create_widgets();
     station_name = QString();
     create_footer_label();
+    create_table_actions();
+    set_tab_order();
     connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
 }
 
@@ -115,6 +140,8 @@ void Ostrel::create_widgets()
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
     tree->setAccessibleName(QStringLiteral("列车列表"));
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->installEventFilter(this);
     QStringList headings;
     for (std::string_view column : view_columns)
         headings.append(qt_text(column));
@@ -129,6 +156,10 @@ void Ostrel::create_widgets()
             sort_treeview(tree, tree->headerItem()->text(index), next_reverse_[static_cast<std::size_t>(index)]);
     });
     place(grid, named(tree, "tree"), {1, 0, 3, 20, 10, 10, Sticky::All});
+    // Directly under the table, in the table's own cell, so the grid stays as it is; hidden until opened.
+    find_bar = new FindBar(tree, tree->parentWidget());
+    static_cast<QVBoxLayout*>(tree->parentWidget()->layout())->addWidget(find_bar);
+    connect(find_bar, &FindBar::changed, this, &Ostrel::apply_filter);
     vsb = new QScrollBar(Qt::Vertical, root);
     link_scroll_bar(tree, vsb);
     place(grid, named(vsb, "vsb"), {1, 3, 1, 20, 0, 0, Sticky::NorthSouth});
@@ -170,15 +201,62 @@ void Ostrel::create_footer_label()
     auto* grid = static_cast<QGridLayout*>(root->layout());
     footer_label_ = new QLabel(QStringLiteral("数据来源：查列车网"), root);
     footer_label_->setObjectName(QStringLiteral("footer_label"));
-    QPalette palette = footer_label_->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    footer_label_->setPalette(palette);
+    update_footer_colour();
     QFont font = footer_label_->font();
     font.setUnderline(true);
     footer_label_->setFont(font);
     footer_label_->setCursor(Qt::PointingHandCursor);
     footer_label_->installEventFilter(this);
     place(grid, footer_label_, {4, 0, 3, 10, 10, 10, Sticky::SouthEast});
+}
+
+void Ostrel::update_footer_colour()
+{
+    // Blue as a link is, light enough to read on a dark theme's window.
+    QPalette palette = footer_label_->palette();
+    const QColor blue = readable_link_blue(palette);
+    if (palette.color(QPalette::WindowText) == blue && palette.isBrushSet(QPalette::Active, QPalette::WindowText))
+        return;
+    palette.setColor(QPalette::WindowText, blue);
+    footer_label_->setPalette(palette);
+}
+
+void Ostrel::create_table_actions()
+{
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto add = [this](const QString& text, QKeySequence::StandardKey key, Qt::ShortcutContext context) {
+        auto* action = new QAction(text, tree);
+        action->setShortcut(key);
+        action->setShortcutContext(context);
+        tree->addAction(action);
+        return action;
+    };
+    // Find works from anywhere in the window; copy and select all only in the table, where the entry and the
+    // information box keep their own.
+    connect(add(QStringLiteral("查找…"), QKeySequence::Find, Qt::WindowShortcut), &QAction::triggered, this,
+            &Ostrel::open_find_bar);
+    connect(add(QStringLiteral("复制"), QKeySequence::Copy, Qt::WidgetShortcut), &QAction::triggered, this,
+            &Ostrel::copy_selected_rows);
+    connect(add(QStringLiteral("全选"), QKeySequence::SelectAll, Qt::WidgetShortcut), &QAction::triggered, this,
+            &Ostrel::select_shown_rows);
+}
+
+void Ostrel::set_tab_order()
+{
+    // Reading order: the query row, the table and its find bar, the information box, then 导出 before 退出程序.
+    QWidget* order[] = {entry_station,
+                        btn_fetch,
+                        tree,
+                        find_bar->field,
+                        find_bar->type_toggles[0],
+                        find_bar->type_toggles[1],
+                        find_bar->type_toggles[2],
+                        find_bar->close_button,
+                        info_text,
+                        btn_export,
+                        btn_exit};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void Ostrel::hook_close_box()
@@ -200,6 +278,12 @@ bool Ostrel::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
+    }
+    if (event->type() == QEvent::PaletteChange) {
+        if (watched == tree)
+            apply_tints();
+        else if (watched == footer_label_)
+            update_footer_colour();
     }
     if (watched == footer_label_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -237,6 +321,7 @@ void Ostrel::fetch_schedule()
     if (fetcher_.busy())
         return;
     info_text->clear();
+    counts_.reset();
     summary_label_->clear();
     station_name = entry_station->text();
     if (station_name.isEmpty()) {
@@ -296,48 +381,132 @@ ParseResult Ostrel::parse_schedule_html(const QByteArray& schedule_html)
 
 void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
 {
+    listed_rows_.clear();
     tree->clear();
+    // Rows come in page order, which no heading's arrow describes; each heading keeps its next direction.
+    tree->header()->setSortIndicatorShown(false);
     display_duplicate_records(find_duplicate_records(data));
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(data.size()));
     for (const TrainRecord& record : data) {
-        auto* item = new QTreeWidgetItem(row_texts(record));
+        QStringList texts = row_texts(record);
+        auto* item = new QTreeWidgetItem(texts);
         item->setData(0, kRowIdRole, next_row_id_++);
         rows.append(item);
+        listed_rows_.push_back({item, std::move(texts), false});
     }
     mark_duplicate_rows(data, rows);
     tree->addTopLevelItems(rows);
-    show_summary(data);
+    apply_tints();
+    const auto count = [&data](std::string_view type) {
+        return std::count_if(data.begin(), data.end(), [type](const TrainRecord& r) { return r.train_type == type; });
+    };
+    counts_ = TypeCounts{static_cast<qsizetype>(data.size()), count(kStartingTrain), count(kEndingTrain),
+                         count(kPassingTrain)};
+    // A new list is shown whole: the find bar closes and forgets its query.
+    if (find_bar->isVisible() || find_bar->filtering())
+        find_bar->close_bar();
+    else
+        show_summary(tree->topLevelItemCount());
 }
 
 void Ostrel::mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows)
 {
-    // Two soft tints in turn, so that neighbouring groups stay apart; the tint travels with its row when sorted.
-    static const QColor tints[] = {QColor(255, 243, 205), QColor(220, 236, 255)};
+    // Two tints in turn, so that neighbouring groups stay apart; the group travels with its row when sorted.
     const std::vector<DuplicateGroup> groups = duplicate_groups(data);
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const QBrush tint(tints[g % 2]);
         const QString tip = qt_text(groups[g].message).trimmed();
         for (std::size_t index : groups[g].rows) {
             QTreeWidgetItem* item = rows[static_cast<qsizetype>(index)];
-            for (int c = 0; c < kColumnCount; ++c) {
-                item->setBackground(c, tint);
+            item->setData(0, kTintGroupRole, static_cast<int>(g % 2));
+            for (int c = 0; c < kColumnCount; ++c)
                 item->setToolTip(c, tip);
-            }
         }
     }
 }
 
-void Ostrel::show_summary(const std::vector<TrainRecord>& data)
+void Ostrel::apply_tints()
 {
-    const auto count = [&data](std::string_view type) {
-        return std::count_if(data.begin(), data.end(), [type](const TrainRecord& r) { return r.train_type == type; });
-    };
-    summary_label_->setText(QStringLiteral("共%1趟：始发%2，终到%3，过路%4")
-                                .arg(data.size())
-                                .arg(count(kStartingTrain))
-                                .arg(count(kEndingTrain))
-                                .arg(count(kPassingTrain)));
+    const QPalette& palette = tree->palette();
+    const QBrush tints[] = {QBrush(duplicate_tint(palette, 0)), QBrush(duplicate_tint(palette, 1))};
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const QVariant group = item->data(0, kTintGroupRole);
+        if (!group.isValid())
+            continue;
+        for (int c = 0; c < kColumnCount; ++c)
+            item->setBackground(c, tints[group.toInt()]);
+    }
+}
+
+void Ostrel::show_summary(int shown)
+{
+    if (!counts_)
+        return;
+    const QString counts = QStringLiteral("共%1趟：始发%2，终到%3，过路%4")
+                               .arg(counts_->all)
+                               .arg(counts_->starting)
+                               .arg(counts_->ending)
+                               .arg(counts_->passing);
+    summary_label_->setText(shown < counts_->all ? QStringLiteral("显示%1/").arg(shown) + counts : counts);
+}
+
+void Ostrel::open_find_bar()
+{
+    find_bar->open();
+}
+
+void Ostrel::apply_filter()
+{
+    // Rows are hidden, never taken out: sorting and the export still see every row.
+    const bool filtering = find_bar->filtering();
+    int shown = 0;
+    for (ListedRow& row : listed_rows_) {
+        const bool hide = filtering && !find_bar->matches(row.texts);
+        if (row.hidden != hide) {
+            row.item->setHidden(hide);
+            row.hidden = hide;
+        }
+        shown += hide ? 0 : 1;
+    }
+    show_summary(shown);
+}
+
+void Ostrel::select_shown_rows()
+{
+    // Runs of shown rows, so hidden rows between them stay unselected.
+    QItemSelection selection;
+    QAbstractItemModel* model = tree->model();
+    const int count = tree->topLevelItemCount();
+    for (int first = 0; first < count;) {
+        if (tree->topLevelItem(first)->isHidden()) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < count && !tree->topLevelItem(last + 1)->isHidden())
+            ++last;
+        selection.select(model->index(first, 0), model->index(last, kColumnCount - 1));
+        first = last + 1;
+    }
+    tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void Ostrel::copy_selected_rows()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        if (item->isSelected() && !item->isHidden())
+            rows.append(item_texts(item));
+    }
+    if (rows.isEmpty())
+        return;
+    QStringList headings;
+    for (std::string_view column : record_columns)
+        headings.append(qt_text(column));
+    rows.prepend(headings);
+    QGuiApplication::clipboard()->setMimeData(rows_mime_data(rows));
 }
 
 std::vector<TrainRecord> Ostrel::find_duplicate_records(const std::vector<TrainRecord>& data) const
@@ -385,6 +554,13 @@ void Ostrel::sort_treeview(QTreeWidget* tv, const QString& col, bool reverse)
         items.append(row.item);
     tv->invisibleRootItem()->takeChildren();
     tv->addTopLevelItems(items);
+
+    // Rebuilding the order shows every row again; the find bar's query still holds.
+    if (tv == tree && find_bar->filtering()) {
+        for (ListedRow& row : listed_rows_)
+            row.hidden = false;
+        apply_filter();
+    }
 
     tv->header()->setSortIndicatorShown(true);
     tv->header()->setSortIndicator(column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -7,11 +7,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +25,8 @@ class QTreeWidgetItem;
 class QWidget;
 
 namespace ostrel {
+
+class FindBar;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
 class Ostrel : public QObject {
@@ -42,6 +47,12 @@ public:
     void export_to_excel();
     bool on_closing();
     void open_url(const QUrl& url);
+    // Shows the find bar under the table, its field ready for typing.
+    void open_find_bar();
+    // Puts the selected shown rows, heading row first, on the clipboard as plain text and as an HTML table.
+    void copy_selected_rows();
+    // Selects every row the find bar leaves shown.
+    void select_shown_rows();
 
     QWidget* root;
     QLabel* label_station = nullptr;
@@ -54,6 +65,7 @@ public:
     QScrollBar* vsb_info = nullptr;
     QPushButton* btn_exit = nullptr;
     QPushButton* btn_export = nullptr;
+    FindBar* find_bar = nullptr;
     QString station_name;
 
 protected:
@@ -62,13 +74,18 @@ protected:
 private:
     void create_widgets();
     void create_footer_label();
+    void create_table_actions();
+    void set_tab_order();
+    void apply_filter();
+    void apply_tints();
+    void update_footer_colour();
     void fetch_schedule_data();
     void receive_schedule_data(const FetchResult& result);
     ParseResult parse_schedule_html(const QByteArray& schedule_html);
     std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data) const;
     void display_duplicate_records(const std::vector<TrainRecord>& duplicate_records);
     void mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows);
-    void show_summary(const std::vector<TrainRecord>& data);
+    void show_summary(int shown);
     void set_busy(bool busy);
     void close_now();
     void show_query_failure();
@@ -77,6 +94,19 @@ private:
     QLabel* footer_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     ScheduleFetcher fetcher_;
+    // Counts of the rows of the last query, for the summary; none while a query runs or after it failed.
+    struct TypeCounts {
+        qsizetype all, starting, ending, passing;
+    };
+    std::optional<TypeCounts> counts_;
+    // The texts of every listed row, read once per query rather than out of the view on every keystroke, and
+    // whether the find bar hides the row.
+    struct ListedRow {
+        QTreeWidgetItem* item;
+        QStringList texts;
+        bool hidden;
+    };
+    std::vector<ListedRow> listed_rows_;
     // Direction of each column's next heading click: false is ascending.
     std::array<bool, kColumnCount> next_reverse_{};
     // Rows get increasing identifiers on insertion, across queries, so equal texts sort stably.

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 
 namespace ostrel::testing {
 
-// Runs `work` in a forked child, so that what it changes (limits, identity, mounts) cannot touch the test process,
-// and returns the bytes it gave back; empty if the child could not be started.
-QByteArray run_in_child(const std::function<QByteArray()>& work);
+// Runs `body` in a forked child, whose limits, identity and mounts cannot touch the test process, and gives back the
+// bytes it returned; nothing when the child died before it could report, as from a signal.
+std::optional<QByteArray> run_in_child(const std::function<QByteArray()>& body);
 
 } // namespace ostrel::testing

@@ -1,0 +1,7 @@
+#include "export/file_size_signal.h"
+
+namespace ostrel {
+
+void ignore_file_size_signal() {}
+
+} // namespace ostrel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+
+namespace ostrel {
+
+// WCAG contrast ratio of two colours, from 1 (equal) to 21 (black on white).
+double contrast_ratio(const QColor& a, const QColor& b);
+
+// The background of duplicate group `group`: a tint blended from the palette's base colour, so the palette's text
+// stays readable on it whether the theme is light or dark; neighbouring groups get different tints.
+QColor duplicate_tint(const QPalette& palette, int group);
+
+// A blue that reads on the palette's window colour: plain blue on a light window, a lighter blue on a dark one.
+QColor readable_link_blue(const QPalette& palette);
+
+} // namespace ostrel
