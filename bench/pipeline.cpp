@@ -2,7 +2,7 @@
 #include "export/exporter.h"
 #include "lookup/page_decoding.h"
 #include "lookup/schedule_parser.h"
-#include "sheet_rows.h"
+
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
 
     const QFileInfo prefix(QString::fromLocal8Bit(argv[3]));
     if (const auto failure = ostrel::export_schedule(prefix.path(), prefix.fileName(),
-                                                     ostrel::bench::sheet_rows(parsed.records), info_text))
+                                                     ostrel::sheet_rows(parsed.records), info_text))
         return fail(*failure);
     return 0;
 }

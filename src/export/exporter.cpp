@@ -60,6 +60,19 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
     return write_file_replacing(folder.filePath(entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
 }
 
+std::vector<SheetRow> sheet_rows(const std::vector<TrainRecord>& records)
+{
+    std::vector<SheetRow> rows;
+    rows.reserve(records.size());
+    for (const TrainRecord& record : records) {
+        const auto texts = fields(record);
+        SheetRow& row = rows.emplace_back();
+        for (std::size_t column = 0; column < texts.size(); ++column)
+            row[column] = std::string(texts[column]);
+    }
+    return rows;
+}
+
 QString export_failure_message(const std::string& description)
 {
     if (description.find("Permission denied") != std::string::npos)

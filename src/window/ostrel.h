@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lookup/schedule_fetcher.h"
-#include "lookup/schedule_parser.h"
 #include "model/data_source.h"
 #include "model/train_record.h"
 
@@ -64,14 +63,12 @@ private:
     void create_footer_label();
     void fetch_schedule_data();
     void receive_schedule_data(const FetchResult& result);
-    ParseResult parse_schedule_html(const QByteArray& schedule_html);
     std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data) const;
     void display_duplicate_records(const std::vector<TrainRecord>& duplicate_records);
     void mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows);
     void show_summary(const std::vector<TrainRecord>& data);
     void set_busy(bool busy);
     void close_now();
-    void show_query_failure();
 
     QString source_url_;
     QLabel* footer_label_ = nullptr;
