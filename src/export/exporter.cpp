@@ -32,20 +32,6 @@ std::string text_file_bytes(const QString& info_text)
     return text.toStdString();
 }
 
-// Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
-std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows)
-{
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&rows](std::size_t a, std::size_t b) { return code_point_less(rows[a][0], rows[b][0]); });
-    std::vector<SheetRow> sorted;
-    sorted.reserve(rows.size());
-    for (const std::size_t row : order)
-        sorted.push_back(std::move(rows[row]));
-    return sorted;
-}
-
 } // namespace
 
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
@@ -58,6 +44,20 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
     if (auto failure = write_workbook(folder.filePath(workbook_name), sorted_by_train_number(std::move(rows))))
         return failure;
     return write_file_replacing(folder.filePath(entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+}
+
+// Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
+std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows)
+{
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](std::size_t a, std::size_t b) { return code_point_less(rows[a][0], rows[b][0]); });
+    std::vector<SheetRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t row : order)
+        sorted.push_back(std::move(rows[row]));
+    return sorted;
 }
 
 std::vector<SheetRow> sheet_rows(const std::vector<TrainRecord>& records)
