@@ -41,6 +41,12 @@ void Batch::start()
     next();
 }
 
+void Batch::watch_interrupts(const InterruptWatch& watch)
+{
+    watch_ = &watch;
+    connect(&watch, &InterruptWatch::interrupted, this, &Batch::interrupt);
+}
+
 void Batch::interrupt()
 {
     if (ended_)
@@ -56,6 +62,10 @@ void Batch::next()
 {
     if (ended_)
         return;
+    if (watch_ && watch_->requested()) {
+        interrupt();
+        return;
+    }
     ++index_;
     if (index_ == options_.stations.size()) {
         write_combined();
@@ -183,9 +193,9 @@ int run(const QString& source_url)
     }
 
     Progress progress(is_terminal(stdout), options.quiet, options.stations.size());
-    Batch batch(options, source_url, progress);
     InterruptWatch watch;
-    QObject::connect(&watch, &InterruptWatch::interrupted, &batch, &Batch::interrupt);
+    Batch batch(options, source_url, progress);
+    batch.watch_interrupts(watch);
     QObject::connect(&batch, &Batch::finished, QCoreApplication::instance(), &QCoreApplication::exit);
     QMetaObject::invokeMethod(&batch, &Batch::start, Qt::QueuedConnection);
     return QCoreApplication::exec();

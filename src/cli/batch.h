@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "export/workbook_writer.h"
@@ -21,6 +22,9 @@ public:
     Batch(Options options, QString source_url, Progress& progress);
 
     void start();
+    // Ctrl+C reaches the batch from here; the batch also asks it before each station, since the event loop may
+    // deliver the next station's turn before the signal.
+    void watch_interrupts(const InterruptWatch& watch);
     // Ctrl+C: nothing is being written when the event loop delivers it, so the run stops here.
     void interrupt();
 
@@ -48,6 +52,7 @@ private:
     Progress& progress_;
     std::unique_ptr<ScheduleFetcher> fetcher_; // made on first use: a --page run needs no network
     QTimer delay_timer_;
+    const InterruptWatch* watch_ = nullptr;
     qsizetype index_ = -1;
     bool any_failed_ = false;
     bool ended_ = false;

@@ -16,6 +16,9 @@ public:
     explicit InterruptWatch(QObject* parent = nullptr);
     ~InterruptWatch() override;
 
+    // Whether Ctrl+C came, even if the event loop has not delivered interrupted() yet.
+    bool requested() const;
+
 signals:
     void interrupted();
 };

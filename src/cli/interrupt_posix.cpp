@@ -26,7 +26,9 @@ void on_signal(int)
         ::_exit(kInterruptedStatus);
     }
     const int saved_errno = errno;
-    [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], "x", 1);
+    constexpr char message[] = "\nostrel-cli: 写完当前文件后停止；再按 Ctrl+C 立即停止\n";
+    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    written = ::write(wake_pipe[1], "x", 1);
     errno = saved_errno;
 }
 
@@ -52,6 +54,11 @@ InterruptWatch::InterruptWatch(QObject* parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+}
+
+bool InterruptWatch::requested() const
+{
+    return interrupts > 0;
 }
 
 InterruptWatch::~InterruptWatch()

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <atomic>
+#include <cstdio>
 #include <windows.h>
 
 namespace ostrel::cli {
@@ -20,8 +21,10 @@ BOOL WINAPI on_console_event(DWORD event)
         return FALSE;
     if (interrupts.fetch_add(1) >= 1) {
         remove_pending_files();
+        std::fputs("\nostrel-cli: 已中断\n", stderr);
         ::TerminateProcess(::GetCurrentProcess(), kInterruptedStatus);
     }
+    std::fputs("\nostrel-cli: 写完当前文件后停止；再按 Ctrl+C 立即停止\n", stderr);
     if (InterruptWatch* target = watch.load())
         QMetaObject::invokeMethod(target, &InterruptWatch::interrupted, Qt::QueuedConnection);
     return TRUE;
@@ -33,6 +36,11 @@ InterruptWatch::InterruptWatch(QObject* parent) : QObject(parent)
 {
     watch.store(this);
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+bool InterruptWatch::requested() const
+{
+    return interrupts.load() > 0;
 }
 
 InterruptWatch::~InterruptWatch()
