@@ -9,13 +9,13 @@
 // test server's own). Verification stays on. Never installed: the real program's site is fixed at build time.
 int main(int argc, char** argv)
 {
+    // Before the TLS set-up, which wants an application; the program then runs on it.
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("test"));
     const QString ca_file = qEnvironmentVariable("OSTREL_TEST_CA_FILE");
     if (!ca_file.isEmpty()) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.addCaCertificates(QSslCertificate::fromPath(ca_file));
         QSslConfiguration::setDefaultConfiguration(configuration);
     }
-    return ostrel::cli::run(qEnvironmentVariable("OSTREL_TEST_SOURCE_URL"));
+    return ostrel::cli::run(argc, argv, QStringLiteral("test"), qEnvironmentVariable("OSTREL_TEST_SOURCE_URL"));
 }

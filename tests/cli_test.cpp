@@ -147,7 +147,7 @@ TEST(OstrelCli, RunsEachStationInOrderAndGoesOnPastAFailure)
     EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n"
                        "西安\t失败：无法获取西安的列车信息\n"
                        "长沙\t共1\t始发0\t终到0\t过路1\tok\n");
-    EXPECT_EQ(run.err, "ostrel-cli: 西安：无法获取西安的列车信息\n");
+    EXPECT_EQ(run.err, "ostrel-cli: 西安：无法获取西安的列车信息\n") << run.err.toStdString();
     EXPECT_EQ(files_in(out.path()),
               QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx", "长沙_信息.txt", "长沙_列车信息.xlsx"}));
     EXPECT_EQ(read_all(out.filePath("武汉_信息.txt")).count("经检测，【"), 1);

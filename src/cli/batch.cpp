@@ -133,8 +133,12 @@ void Batch::take(StationQuery query)
             progress_.station_done(station, counts);
         }
     }
-    // Through the event loop, so that a Ctrl+C that came while the files were written is seen before the next.
-    QMetaObject::invokeMethod(this, &Batch::next, Qt::QueuedConnection);
+    // Through the event loop where there is one, so that a Ctrl+C that came while the files were written is seen
+    // before the next station.
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(this, &Batch::next, Qt::QueuedConnection);
+    else
+        next();
 }
 
 void Batch::write_combined()
@@ -174,10 +178,10 @@ void Batch::end(int exit_status)
     emit finished(exit_status);
 }
 
-int run(const QString& source_url)
+int run(int argc, char** argv, const QString& version, const QString& source_url)
 {
     use_utf8_console();
-    const CommandLine line = parse_command_line(QCoreApplication::arguments());
+    const CommandLine line = parse_command_line(command_line_arguments(argc, argv), version);
     if (!line.output.isEmpty()) {
         print(stdout, line.output);
         return line.exit_status;
@@ -192,11 +196,24 @@ int run(const QString& source_url)
         return kUsageStatus;
     }
 
+    // A saved page needs neither the network nor an event loop: the whole job runs straight through, as cheaply
+    // as the benchmarks time it. Ctrl+C is then seen once the files are written.
+    std::optional<QCoreApplication> own_app;
+    if (options.page_file.isEmpty() && !QCoreApplication::instance())
+        own_app.emplace(argc, argv);
     Progress progress(is_terminal(stdout), options.quiet, options.stations.size());
     InterruptWatch watch;
     Batch batch(options, source_url, progress);
     batch.watch_interrupts(watch);
-    QObject::connect(&batch, &Batch::finished, QCoreApplication::instance(), &QCoreApplication::exit);
+    int exit_status = 0;
+    QObject::connect(&batch, &Batch::finished, &batch, [&exit_status](int status) {
+        exit_status = status;
+        QCoreApplication::exit(status);
+    });
+    if (!QCoreApplication::instance()) {
+        batch.start();
+        return exit_status;
+    }
     QMetaObject::invokeMethod(&batch, &Batch::start, Qt::QueuedConnection);
     return QCoreApplication::exec();
 }

@@ -59,7 +59,8 @@ private:
     std::vector<Done> done_;
 };
 
-// The whole program after QCoreApplication: tests run it against their own server and certificate.
-int run(const QString& source_url);
+// The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it
+// needs one and none exists.
+int run(int argc, char** argv, const QString& version, const QString& source_url);
 
 } // namespace ostrel::cli

@@ -2,6 +2,7 @@
 
 #include "export/pending_files.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -32,6 +33,15 @@ void on_signal(int)
     errno = saved_errno;
 }
 
+void install_handler()
+{
+    struct sigaction action = {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 InterruptWatch::InterruptWatch(QObject* parent) : QObject(parent)
@@ -42,6 +52,11 @@ InterruptWatch::InterruptWatch(QObject* parent) : QObject(parent)
         ::fcntl(end, F_SETFD, FD_CLOEXEC);
         ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
     }
+    // With no event loop (a saved page runs straight through) the batch asks requested() instead.
+    if (!QCoreApplication::instance()) {
+        install_handler();
+        return;
+    }
     auto* notifier = new QSocketNotifier(wake_pipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char drained[16];
@@ -49,11 +64,7 @@ InterruptWatch::InterruptWatch(QObject* parent) : QObject(parent)
         }
         emit interrupted();
     });
-    struct sigaction action = {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    install_handler();
 }
 
 bool InterruptWatch::requested() const

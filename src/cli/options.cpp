@@ -3,7 +3,6 @@
 #include "lookup/page_decoding.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cmath>
@@ -61,7 +60,7 @@ QString help_text()
         "退出码：0 全部成功；1 有站失败；2 用法错误；130 被Ctrl+C中断。\n");
 }
 
-CommandLine parse_command_line(const QStringList& arguments)
+CommandLine parse_command_line(const QStringList& arguments, const QString& version)
 {
     QCommandLineParser parser;
     const QCommandLineOption output({"o", "output"}, {}, "dir");
@@ -71,8 +70,8 @@ CommandLine parse_command_line(const QStringList& arguments)
     const QCommandLineOption delay("delay", {}, "seconds");
     const QCommandLineOption quiet(QStringList{"q", "quiet"});
     const QCommandLineOption help(QStringList{"h", "help"});
-    const QCommandLineOption version(QStringList{"v", "version"});
-    parser.addOptions({output, from, page, combined, delay, quiet, help, version});
+    const QCommandLineOption show_version(QStringList{"v", "version"});
+    parser.addOptions({output, from, page, combined, delay, quiet, help, show_version});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         return usage_error(unknown.isEmpty() ? QStringLiteral("选项缺少值（%1）").arg(parser.errorText())
@@ -83,8 +82,8 @@ CommandLine parse_command_line(const QStringList& arguments)
         line.output = help_text();
         return line;
     }
-    if (parser.isSet(version)) {
-        line.output = QStringLiteral("ostrel-cli %1\n").arg(QCoreApplication::applicationVersion());
+    if (parser.isSet(show_version)) {
+        line.output = QStringLiteral("ostrel-cli %1\n").arg(version);
         return line;
     }
 

@@ -26,7 +26,8 @@ struct CommandLine {
 
 inline constexpr int kUsageStatus = 2;
 
-CommandLine parse_command_line(const QStringList& arguments);
+// arguments: the program's name first, as the system gave them.
+CommandLine parse_command_line(const QStringList& arguments, const QString& version);
 
 QString help_text();
 

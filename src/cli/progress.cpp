@@ -1,5 +1,6 @@
 #include "cli/progress.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -42,7 +43,8 @@ Progress::Progress(bool terminal, bool quiet, qsizetype total)
     : terminal_(terminal && !quiet), quiet_(quiet), total_(total)
 {
     elapsed_.start();
-    if (terminal_) {
+    // With no event loop the line is redrawn at each station only.
+    if (terminal_ && QCoreApplication::instance()) {
         ticker_.setInterval(1000);
         connect(&ticker_, &QTimer::timeout, this, &Progress::redraw);
         ticker_.start();
