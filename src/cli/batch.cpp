@@ -81,8 +81,11 @@ void Batch::next()
             take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, page.errorString())});
             return;
         }
-        // As the fetcher hands a body over when its header names no charset.
-        take(read_station_page(decode_page(page.readAll(), QByteArray()), station));
+        // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
+        // the files are written.
+        StationQuery query = read_station_page(decode_page(page.readAll(), QByteArray()), station);
+        page.close();
+        take(std::move(query));
         return;
     }
     // A pause between two requests, none before the first.
@@ -117,6 +120,7 @@ void Batch::take(StationQuery query)
         const QString report = duplicate_report_text(query.records, &messages);
         const TrainCounts counts = count_trains(query.records);
         std::vector<SheetRow> rows = sheet_rows(query.records);
+        query.records = {}; // the rows hold the same texts: no need for both while the workbook is written
         std::optional<std::string> failure;
         if (options_.combined_file.isEmpty()) {
             failure = export_schedule(options_.output_dir, station, std::move(rows), report);
