@@ -3,7 +3,7 @@
 # Works as root or through sudo, skips what is already there, and can be run again.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libxml2-dev libxlsxwriter-dev libminizip-dev fonts-noto-cjk)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libxml2-dev libxlsxwriter-dev libminizip-dev fonts-noto-cjk scdoc)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(libgtest-dev libbenchmark-dev python3 python3-openpyxl openssl xvfb xauth x11-utils desktop-file-utils)
 fi
