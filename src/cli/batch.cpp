@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <exception>
 
 namespace ostrel::cli {
 
@@ -122,13 +123,18 @@ void Batch::take(StationQuery query)
         std::vector<SheetRow> rows = sheet_rows(query.records);
         query.records = {}; // the rows hold the same texts: no need for both while the workbook is written
         std::optional<std::string> failure;
-        if (options_.combined_file.isEmpty()) {
-            failure = export_schedule(options_.output_dir, station, std::move(rows), report);
-        } else {
-            rows = sorted_by_train_number(std::move(rows));
-            failure = export_schedule(options_.output_dir, station, rows, report);
-            if (!failure)
-                done_.push_back({station, std::move(rows), counts, messages});
+        // As the window does: running out of memory fails this export, not the program.
+        try {
+            if (options_.combined_file.isEmpty()) {
+                failure = export_schedule(options_.output_dir, station, std::move(rows), report);
+            } else {
+                rows = sorted_by_train_number(std::move(rows));
+                failure = export_schedule(options_.output_dir, station, rows, report);
+                if (!failure)
+                    done_.push_back({station, std::move(rows), counts, messages});
+            }
+        } catch (const std::exception& e) {
+            failure = e.what();
         }
         if (failure) {
             any_failed_ = true;
@@ -170,7 +176,13 @@ void Batch::write_combined()
         heading[column] = std::string(record_columns[column]);
     for (std::size_t index = 0; index < done_.size(); ++index)
         sheets.push_back({names[static_cast<qsizetype>(index)], heading, done_[index].rows, {}});
-    if (const auto failure = write_workbook(options_.combined_file, sheets)) {
+    std::optional<std::string> failure;
+    try {
+        failure = write_workbook(options_.combined_file, sheets);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
         any_failed_ = true;
         progress_.failed(export_failure_message(*failure).replace(u'\n', u' '));
     }
