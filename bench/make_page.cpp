@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-// Writes a generated station page to a file, for timing ostrel-pipeline and other tools on the same bytes.
+// Writes a generated station page to a file, for timing ostrel-cli --page and other tools on the same bytes.
 int main(int argc, char** argv)
 {
     if (argc != 4 && argc != 5) {

@@ -19,7 +19,7 @@ echo "== whole job as a process"
 mkdir -p "$work/out"
 for trains in 600 10000; do
     "$bin/ostrel-make-page" "$trains" utf8 "$work/page-$trains.html"
-    run=("$bin/ostrel-pipeline" "$work/page-$trains.html" 武汉 "$work/out/武汉")
+    run=("$build/ostrel-cli" --quiet --page "$work/page-$trains.html" -o "$work/out" 武汉)
     if command -v hyperfine >/dev/null; then
         hyperfine -N --warmup 3 --runs 20 --style basic "${run[*]}" 2>/dev/null | grep -E "Time|Range"
     fi
@@ -29,7 +29,7 @@ for trains in 600 10000; do
 done
 if command -v hyperfine >/dev/null; then
     echo "-- the same binary doing nothing (usage error), the floor of any run:"
-    hyperfine -N --warmup 3 --runs 20 --style basic -i "$bin/ostrel-pipeline" 2>/dev/null | grep -E "Time|Range"
+    hyperfine -N --warmup 3 --runs 20 --style basic -i "$build/ostrel-cli" 2>/dev/null | grep -E "Time|Range"
 fi
 
 echo "== start-up to first paint (median of 9 runs, ms)"

@@ -1,5 +1,4 @@
 #include "bench_fixtures.h"
-#include "sheet_rows.h"
 
 #include "duplicates/duplicate_report.h"
 #include "export/exporter.h"

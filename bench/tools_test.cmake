@@ -1,5 +1,5 @@
-# Runs ostrel-make-page, ostrel-pipeline and ostrel-startup once each and checks what they leave behind.
-# Expects MAKE_PAGE, PIPELINE, STARTUP and WORK_DIR.
+# Runs ostrel-make-page, ostrel-cli --page (the whole job as the benchmarks time it) and ostrel-startup once each and
+# checks what they leave behind. Expects MAKE_PAGE, CLI, STARTUP and WORK_DIR.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/utf8" "${WORK_DIR}/gbk")
 
@@ -13,13 +13,13 @@ endfunction()
 
 foreach(encoding utf8 gbk)
     run("${MAKE_PAGE}" 40 ${encoding} "${WORK_DIR}/${encoding}.html" 0.2)
-    run("${PIPELINE}" "${WORK_DIR}/${encoding}.html" 武汉 "${WORK_DIR}/${encoding}/武汉")
+    run("${CLI}" --quiet --page "${WORK_DIR}/${encoding}.html" -o "${WORK_DIR}/${encoding}" 武汉)
     if(NOT run_output STREQUAL "")
-        message(FATAL_ERROR "ostrel-pipeline printed: ${run_output}")
+        message(FATAL_ERROR "ostrel-cli --quiet printed: ${run_output}")
     endif()
     foreach(file 武汉_列车信息.xlsx 武汉_信息.txt)
         if(NOT EXISTS "${WORK_DIR}/${encoding}/${file}")
-            message(FATAL_ERROR "ostrel-pipeline left no ${file} from the ${encoding} page")
+            message(FATAL_ERROR "ostrel-cli left no ${file} from the ${encoding} page")
         endif()
     endforeach()
 endforeach()
@@ -32,10 +32,10 @@ if(NOT utf8_report MATCHES "经检测，【" OR NOT utf8_report STREQUAL gbk_rep
 endif()
 
 # A failure must show in the exit code.
-execute_process(COMMAND "${PIPELINE}" "${WORK_DIR}/missing.html" 武汉 "${WORK_DIR}/utf8/x"
+execute_process(COMMAND "${CLI}" --quiet --page "${WORK_DIR}/missing.html" -o "${WORK_DIR}/utf8" 武汉
     RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
-if(code EQUAL 0)
-    message(FATAL_ERROR "ostrel-pipeline succeeded on a missing page")
+if(NOT code EQUAL 1)
+    message(FATAL_ERROR "ostrel-cli gave ${code}, not 1, on a missing page")
 endif()
 
 run("${STARTUP}")

@@ -14,6 +14,22 @@ if(WIN32)
 endif()
 
 install(FILES data/ostrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# ostrel-cli's manual page, from its scdoc source, compressed as Debian keeps manual pages.
+find_program(SCDOC scdoc)
+find_program(GZIP gzip)
+if(SCDOC AND GZIP)
+    set(OSTREL_CLI_MAN ${CMAKE_CURRENT_BINARY_DIR}/ostrel-cli.1.gz)
+    add_custom_command(OUTPUT ${OSTREL_CLI_MAN}
+        COMMAND sh -c "'${SCDOC}' < '${CMAKE_CURRENT_SOURCE_DIR}/docs/ostrel-cli.1.scd' | '${GZIP}' -9n > '${OSTREL_CLI_MAN}'"
+        DEPENDS docs/ostrel-cli.1.scd
+        COMMENT "Making the ostrel-cli manual page"
+        VERBATIM)
+    add_custom_target(ostrel-cli-man ALL DEPENDS ${OSTREL_CLI_MAN})
+    install(FILES ${OSTREL_CLI_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+    message(STATUS "scdoc or gzip not found: no manual page for ostrel-cli")
+endif()
 install(FILES data/icons/ostrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # What software centres list; named after the component id inside.
 install(FILES data/io.github.ostrel.ostrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -27,7 +43,9 @@ set(CPACK_PACKAGE_VENDOR "Ostrel team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Station timetable import with export to Excel")
 set(CPACK_PACKAGE_DESCRIPTION [[Ostrel lists every train calling at a railway station, as published by
 the timetable website 查列车网, flags trains that may be one train under
-two numbers, and exports the list to an .xlsx workbook.]])
+two numbers, and exports the list to an .xlsx workbook. The companion
+command ostrel-cli does the same for a list of stations from a terminal
+or a script.]])
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME ostrel)

@@ -225,3 +225,53 @@ TEST(ScheduleFetcher, AbortAndRestartAreSilent)
     EXPECT_TRUE(QTest::qWaitFor([&] { return results.size() == 3; }, 10000));
     EXPECT_FALSE(fetcher.busy());
 }
+
+TEST(ScheduleFetcher, ASlotMayStartTheNextRequestAfterEachKindOfEnd)
+{
+    constexpr qint64 cap = 1024;
+    HttpsServer server;
+    server.set_response("/fast", Response::page("fast"));
+    server.set_response("/slow", slow_page());
+    server.set_response("/over-cap", Response::page(QByteArray(cap + 1, 'a')));
+    Response chunked_over_cap = Response::page(QByteArray(cap + 1, 'b'));
+    chunked_over_cap.chunked = true;
+    server.set_response("/chunked-over-cap", chunked_over_cap);
+    Response dripped_over_cap = Response::page(QByteArray(cap + 1, 'c'));
+    dripped_over_cap.drip_bytes = cap / 2 + 1;
+    dripped_over_cap.drip_interval = 20ms;
+    server.set_response("/dripped-over-cap", dripped_over_cap);
+    const QString refused = QStringLiteral("https://127.0.0.1:%1/").arg(ostrel::testing::closed_port());
+
+    const struct {
+        const char* name;
+        QString url;
+        Outcome outcome;
+    } cases[] = {
+        {"page", server.base_url() + "/fast", Outcome::Page},
+        {"404", server.base_url() + "/missing", Outcome::BadStatus},
+        {"refused", refused, Outcome::Failed},
+        {"deadline", server.base_url() + "/slow", Outcome::Failed},
+        {"over the cap at once", server.base_url() + "/over-cap", Outcome::Failed},
+        {"over the cap, chunked", server.base_url() + "/chunked-over-cap", Outcome::Failed},
+        {"over the cap on the last piece", server.base_url() + "/dripped-over-cap", Outcome::Failed},
+    };
+    for (const auto& c : cases) {
+        ScheduleFetcher fetcher;
+        fetcher.set_deadline(1000ms);
+        fetcher.set_body_cap(cap);
+        QList<FetchResult> results;
+        // As a batch does it: the next request starts from the slot that receives the end of the last one.
+        QObject::connect(&fetcher, &ScheduleFetcher::finished, &fetcher, [&](const FetchResult& r) {
+            results.append(r);
+            if (results.size() == 1)
+                fetcher.start(QUrl(server.base_url() + "/fast"));
+        });
+        fetcher.start(QUrl(c.url));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return results.size() >= 2; }, 10000)) << c.name;
+        ASSERT_EQ(results.size(), 2) << c.name;
+        EXPECT_EQ(results[0].outcome, c.outcome) << c.name << " " << results[0].error.toStdString();
+        EXPECT_EQ(results[1].outcome, Outcome::Page) << c.name << " " << results[1].error.toStdString();
+        EXPECT_EQ(results[1].page_utf8, "fast") << c.name;
+        EXPECT_FALSE(fetcher.busy()) << c.name;
+    }
+}

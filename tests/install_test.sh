@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging folder and builds the .deb from it, then checks what a user's desktop
-# and apt would see: a valid .desktop entry and AppStream metainfo, the icon, the licence, a binary that starts, and
-# declared runtime packages.
+# and apt would see: a valid .desktop entry and AppStream metainfo, the icon, the licence, binaries that start
+# (ostrel-cli with no display and no GUI library), the manual page, and declared runtime packages.
 # Usage: install_test.sh BUILD_DIR [CMAKE] [CPACK]
 set -euo pipefail
 
@@ -62,6 +62,18 @@ status=0
     fail "installed binary showed no window while running (status $status)"
 }
 
+# The command line beside it: it starts with no display at all, loads no GUI library, and has its manual page.
+cli=$stage/bin/ostrel-cli
+[[ -x $cli ]] || fail "no installed ostrel-cli"
+version=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$cli" --version) || fail "ostrel-cli --version failed"
+[[ $version == "ostrel-cli "* ]] || fail "ostrel-cli --version printed '$version'"
+if objdump -p "$cli" | awk '$1 == "NEEDED" { print $2 }' | grep -E 'libQt6(Gui|Widgets)' >/dev/null; then
+    fail "ostrel-cli links a GUI library"
+fi
+man_page=$stage/share/man/man1/ostrel-cli.1.gz
+[[ -f $man_page ]] || fail "no ostrel-cli manual page"
+zcat "$man_page" | grep '^\.TH "ostrel-cli" "1"' >/dev/null || fail "the manual page is not a man(7) page for ostrel-cli"
+
 "$cpack_cmd" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" >/dev/null
 debs=("$work"/package/ostrel_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single ostrel_*.deb"
@@ -69,7 +81,8 @@ dpkg-deb --info "${debs[0]}" >"$work/info" || fail "dpkg-deb cannot read the pac
 depends=$(sed -n 's/^ Depends: //p' "$work/info")
 [[ -n $depends ]] || fail "the package declares no Depends"
 dpkg-deb --contents "${debs[0]}" >"$work/contents" || fail "dpkg-deb cannot list the package"
-for path in usr/bin/ostrel usr/share/metainfo/io.github.ostrel.ostrel.metainfo.xml usr/share/doc/ostrel/copyright; do
+for path in usr/bin/ostrel usr/bin/ostrel-cli usr/share/man/man1/ostrel-cli.1.gz \
+    usr/share/metainfo/io.github.ostrel.ostrel.metainfo.xml usr/share/doc/ostrel/copyright; do
     grep -q "\./$path\$" "$work/contents" || fail "the package holds no /$path"
 done
 
@@ -102,11 +115,11 @@ package_of() {
 # Chinese translation.
 needed=(libqt6svg6 fonts-noto-cjk qt6-translations-l10n)
 while read -r soname; do
-    path=$(ldd "$stage/bin/ostrel" | awk -v lib="$soname" '$1 == lib { print $3 }')
+    path=$(ldd "$stage/bin/ostrel" "$cli" | awk -v lib="$soname" '!found && $1 == lib { print $3; found = 1 }')
     [[ -n $path ]] || fail "cannot resolve $soname"
     owner=$(package_of "$path") || fail "no package owns $path"
     case $owner in libc6 | libstdc++6 | libgcc-s1) ;; *) needed+=("$owner") ;; esac
-done < <(objdump -p "$stage/bin/ostrel" | awk '$1 == "NEEDED" { print $2 }')
+done < <(objdump -p "$stage/bin/ostrel" "$cli" | awk '$1 == "NEEDED" { print $2 }' | sort -u)
 
 for package in "${needed[@]}"; do
     is_declared "$package" || fail "the package does not depend on $package (Depends: $depends)"

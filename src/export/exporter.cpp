@@ -52,6 +52,19 @@ std::string text_file_bytes(const QString& info_text)
     return text.toStdString();
 }
 
+} // namespace
+
+std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
+                                           std::vector<SheetRow> rows, const QString& info_text)
+{
+    const QString workbook_name = entry_text + QStringLiteral("_列车信息.xlsx");
+    if (const auto reason = refusal_reason(entry_text))
+        return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
+    if (auto failure = write_workbook(path_in(directory, workbook_name), sorted_by_train_number(std::move(rows))))
+        return failure;
+    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+}
+
 // Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
 std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows)
 {
@@ -66,17 +79,17 @@ std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows)
     return sorted;
 }
 
-} // namespace
-
-std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
-                                           std::vector<SheetRow> rows, const QString& info_text)
+std::vector<SheetRow> sheet_rows(const std::vector<TrainRecord>& records)
 {
-    const QString workbook_name = entry_text + QStringLiteral("_列车信息.xlsx");
-    if (const auto reason = refusal_reason(entry_text))
-        return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
-    if (auto failure = write_workbook(path_in(directory, workbook_name), sorted_by_train_number(std::move(rows))))
-        return failure;
-    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+    std::vector<SheetRow> rows;
+    rows.reserve(records.size());
+    for (const TrainRecord& record : records) {
+        const auto texts = fields(record);
+        SheetRow& row = rows.emplace_back();
+        for (std::size_t column = 0; column < texts.size(); ++column)
+            row[column] = std::string(texts[column]);
+    }
+    return rows;
 }
 
 QString export_failure_message(const std::string& description)

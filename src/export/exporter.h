@@ -15,6 +15,12 @@ namespace ostrel {
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
                                            std::vector<SheetRow> rows, const QString& info_text);
 
+// Rows by train number in code-point order, keeping the given order of equal numbers: the workbook's order.
+std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows);
+
+// The export's rows as the window reads them off a freshly filled view: page order, six texts each.
+std::vector<SheetRow> sheet_rows(const std::vector<TrainRecord>& records);
+
 // The error box's message for a failed export.
 QString export_failure_message(const std::string& description);
 

@@ -69,10 +69,14 @@ std::optional<std::string> ReplacingFile::open()
             return describe(last_stream_error());
     }
     const std::filesystem::path candidate = unused_path_beside(target_);
+    // Tracked before it exists, so that no moment leaves it behind untracked.
+    pending_.set(candidate);
     errno = 0;
     std::ofstream created(candidate, std::ios::binary | std::ios::trunc);
-    if (!created)
+    if (!created) {
+        pending_.clear();
         return describe(last_stream_error());
+    }
     temporary_ = candidate;
     return std::nullopt;
 }
@@ -112,6 +116,7 @@ std::optional<std::string> ReplacingFile::commit()
     if (error)
         return describe(error);
     committed_ = true;
+    pending_.clear();
     return std::nullopt;
 }
 

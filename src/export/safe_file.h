@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/pending_files.h"
+
 #include <QString>
 #include <filesystem>
 #include <optional>
@@ -42,6 +44,7 @@ private:
     std::filesystem::path temporary_;
     QString file_name_;
     bool committed_ = false;
+    PendingFile pending_;
 };
 
 // Replaces the file at target_path with bytes, or leaves it as it was.

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 #include <utility>
 #include <xlsxwriter.h>
@@ -27,8 +28,10 @@ using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
 // Cell texts ready for libxlsxwriter, heading row first, and each column's width.
 struct Sheet {
+    std::string name;
     std::vector<SheetRow> cells;
     std::array<double, kColumnCount> widths{};
+    std::array<bool, kColumnCount> number_columns{};
 };
 
 // The text as the spreadsheet will show it. Malformed UTF-8, U+0000 (which ends a C string) and U+FFFE and U+FFFF
@@ -89,16 +92,15 @@ qsizetype code_points(const std::string& utf8)
 }
 
 // Checks every cell before anything is written, so a sheet Excel could not open never replaces a good one.
-std::optional<std::string> prepare_sheet(const std::vector<SheetRow>& rows, const QString& file_name, Sheet& sheet)
+std::optional<std::string> prepare_sheet(const WorksheetContent& content, const QString& file_name, Sheet& sheet)
 {
-    SheetRow heading;
-    for (int column = 0; column < kColumnCount; ++column) {
-        heading[column] = std::string(record_columns[column]);
-        sheet.widths[column] = display_width(QString::fromUtf8(record_columns[column])) + kFilterButtonWidth;
-    }
-    sheet.cells.reserve(rows.size() + 1);
-    sheet.cells.push_back(std::move(heading));
-    for (const SheetRow& row : rows) {
+    sheet.name = content.name.toStdString();
+    sheet.number_columns = content.number_columns;
+    for (int column = 0; column < kColumnCount; ++column)
+        sheet.widths[column] = display_width(QString::fromUtf8(content.headings[column])) + kFilterButtonWidth;
+    sheet.cells.reserve(content.rows.size() + 1);
+    sheet.cells.push_back(content.headings);
+    for (const SheetRow& row : content.rows) {
         SheetRow& cells = sheet.cells.emplace_back();
         for (int column = 0; column < kColumnCount; ++column) {
             const QString text = shown_text(row[column]);
@@ -127,18 +129,29 @@ std::optional<std::string> close_failure(lxw_error error, int os_error, const Re
     return (QString::fromUtf8(lxw_strerror(error)) + QStringLiteral(": '") + file.file_name() + u'\'').toStdString();
 }
 
-std::optional<std::string> write_sheet(const Sheet& sheet, const ReplacingFile& file)
+lxw_error write_cell(lxw_worksheet* worksheet, const Sheet& sheet, std::size_t row, int column)
 {
-    Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
-    lxw_worksheet* worksheet = book ? workbook_add_worksheet(book.get(), "Sheet1") : nullptr;
+    const std::string& text = sheet.cells[row][column];
+    const auto at_row = static_cast<lxw_row_t>(row);
+    const auto at_column = static_cast<lxw_col_t>(column);
+    if (row > 0 && sheet.number_columns[column]) {
+        long long number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size())
+            return worksheet_write_number(worksheet, at_row, at_column, static_cast<double>(number), nullptr);
+    }
+    // An empty text is left as a blank cell: libxlsxwriter writes no cell for it.
+    return worksheet_write_string(worksheet, at_row, at_column, text.c_str(), nullptr);
+}
+
+std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet, const ReplacingFile& file)
+{
+    lxw_worksheet* worksheet = workbook_add_worksheet(book, sheet.name.c_str());
     if (!worksheet)
         return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
     for (std::size_t row = 0; row < sheet.cells.size(); ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
-            // An empty text is left as a blank cell: libxlsxwriter writes no cell for it.
-            const lxw_error error =
-                worksheet_write_string(worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                       sheet.cells[row][column].c_str(), nullptr);
+            const lxw_error error = write_cell(worksheet, sheet, row, column);
             if (error != LXW_NO_ERROR)
                 return row_failure(row + 1, column, QString::fromUtf8(lxw_strerror(error)), file.file_name());
         }
@@ -148,6 +161,18 @@ std::optional<std::string> write_sheet(const Sheet& sheet, const ReplacingFile& 
     worksheet_freeze_panes(worksheet, 1, 0);
     worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.cells.size() - 1), kColumnCount - 1);
     worksheet_ignore_errors(worksheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576");
+    return std::nullopt;
+}
+
+std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const ReplacingFile& file)
+{
+    Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
+    if (!book)
+        return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+    for (const Sheet& sheet : sheets) {
+        if (auto failure = write_sheet(book.get(), sheet, file))
+            return failure;
+    }
     errno = 0;
     if (const lxw_error error = workbook_close(book.release()); error != LXW_NO_ERROR)
         return close_failure(error, errno, file);
@@ -158,13 +183,23 @@ std::optional<std::string> write_sheet(const Sheet& sheet, const ReplacingFile& 
 
 std::optional<std::string> write_workbook(const QString& target_path, const std::vector<SheetRow>& rows)
 {
+    WorksheetContent sheet{QStringLiteral("Sheet1"), {}, rows, {}};
+    for (int column = 0; column < kColumnCount; ++column)
+        sheet.headings[column] = std::string(record_columns[column]);
+    return write_workbook(target_path, std::span<const WorksheetContent>(&sheet, 1));
+}
+
+std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets)
+{
     ReplacingFile file(target_path);
-    Sheet sheet;
-    if (auto failure = prepare_sheet(rows, file.file_name(), sheet))
-        return failure;
+    std::vector<Sheet> prepared(sheets.size());
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        if (auto failure = prepare_sheet(sheets[index], file.file_name(), prepared[index]))
+            return failure;
+    }
     if (auto failure = file.open())
         return failure;
-    if (auto failure = write_sheet(sheet, file))
+    if (auto failure = write_sheets(prepared, file))
         return failure;
     if (auto failure = check_workbook_package(file.temporary_path(), file.file_name()))
         return failure;

@@ -71,7 +71,8 @@ void ScheduleFetcher::start(const QUrl& url)
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &ScheduleFetcher::take_body);
-    connect(reply_, &QNetworkReply::finished, this, &ScheduleFetcher::on_reply_finished);
+    QNetworkReply* const reply = reply_;
+    connect(reply_, &QNetworkReply::finished, this, [this, reply] { on_reply_finished(reply); });
     deadline_timer_.start(deadline_);
 }
 
@@ -95,11 +96,13 @@ void ScheduleFetcher::take_body()
         fail(QStringLiteral("body over %1 bytes").arg(body_cap_));
 }
 
-void ScheduleFetcher::on_reply_finished()
+void ScheduleFetcher::on_reply_finished(QNetworkReply* reply)
 {
     take_body();
-    if (!reply_)
-        return; // the cap ended it
+    // The cap may have ended this request already, and a slot of finished() may have started the next one:
+    // that one is not this reply's to answer for.
+    if (reply_ != reply)
+        return;
     FetchResult result = answer_of(*reply_);
     const QByteArray content_type = reply_->rawHeader("Content-Type");
     const QByteArray body = std::exchange(body_, {});

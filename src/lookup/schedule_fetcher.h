@@ -43,7 +43,7 @@ signals:
 
 private:
     void take_body();
-    void on_reply_finished();
+    void on_reply_finished(QNetworkReply* reply);
     void fail(const QString& reason);
 
     QNetworkAccessManager* network_;

@@ -2,6 +2,7 @@
 
 #include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
+#include "lookup/station_query.h"
 #include "model/text_order.h"
 #include "window/find_bar.h"
 #include "window/grid_cell.h"
@@ -341,42 +342,11 @@ void Ostrel::fetch_schedule_data()
 void Ostrel::receive_schedule_data(const FetchResult& result)
 {
     set_busy(false);
-    switch (result.outcome) {
-    case FetchResult::Outcome::Failed:
-        show_query_failure();
-        return;
-    case FetchResult::Outcome::BadStatus:
-        message_box::information(root, QStringLiteral("错误"),
-                                 QStringLiteral("无法获取%1的列车信息").arg(station_name));
-        return;
-    case FetchResult::Outcome::Page:
-        break;
-    }
-    try {
-        const ParseResult parsed = parse_schedule_html(result.page_utf8);
-        if (parsed.outcome == ParseOutcome::Failed)
-            show_query_failure();
-        else if (parsed.outcome == ParseOutcome::Parsed)
-            display_schedule_data(parsed.records);
-    } catch (const std::exception&) {
-        show_query_failure();
-    }
-}
-
-void Ostrel::show_query_failure()
-{
-    message_box::information(root, QStringLiteral("错误"), QStringLiteral("未查询到该车站的时刻表信息！"));
-}
-
-ParseResult Ostrel::parse_schedule_html(const QByteArray& schedule_html)
-{
-    const QByteArray name = station_name.toUtf8();
-    ParseResult parsed = parse_schedule_page(std::string_view(schedule_html.constData(), schedule_html.size()),
-                                             std::string_view(name.constData(), name.size()));
-    if (parsed.outcome == ParseOutcome::NoTable)
-        message_box::information(root, QStringLiteral("错误"),
-                                 QStringLiteral("未找到车次信息表格。可能是网页结构发生了变化。"));
-    return parsed;
+    const StationQuery query = read_station_answer(result, station_name);
+    if (query.failure)
+        message_box::information(root, QStringLiteral("错误"), *query.failure);
+    else
+        display_schedule_data(query.records);
 }
 
 void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
@@ -398,11 +368,7 @@ void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
     mark_duplicate_rows(data, rows);
     tree->addTopLevelItems(rows);
     apply_tints();
-    const auto count = [&data](std::string_view type) {
-        return std::count_if(data.begin(), data.end(), [type](const TrainRecord& r) { return r.train_type == type; });
-    };
-    counts_ = TypeCounts{static_cast<qsizetype>(data.size()), count(kStartingTrain), count(kEndingTrain),
-                         count(kPassingTrain)};
+    counts_ = count_trains(data);
     // A new list is shown whole: the find bar closes and forgets its query.
     if (find_bar->isVisible() || find_bar->filtering())
         find_bar->close_bar();
@@ -444,11 +410,11 @@ void Ostrel::show_summary(int shown)
     if (!counts_)
         return;
     const QString counts = QStringLiteral("共%1趟：始发%2，终到%3，过路%4")
-                               .arg(counts_->all)
+                               .arg(counts_->total)
                                .arg(counts_->starting)
                                .arg(counts_->ending)
                                .arg(counts_->passing);
-    summary_label_->setText(shown < counts_->all ? QStringLiteral("显示%1/").arg(shown) + counts : counts);
+    summary_label_->setText(std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts);
 }
 
 void Ostrel::open_find_bar()

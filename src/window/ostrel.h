@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lookup/schedule_fetcher.h"
-#include "lookup/schedule_parser.h"
+#include "lookup/station_query.h"
 #include "model/data_source.h"
 #include "model/train_record.h"
 
@@ -81,24 +81,19 @@ private:
     void update_footer_colour();
     void fetch_schedule_data();
     void receive_schedule_data(const FetchResult& result);
-    ParseResult parse_schedule_html(const QByteArray& schedule_html);
     std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data) const;
     void display_duplicate_records(const std::vector<TrainRecord>& duplicate_records);
     void mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows);
     void show_summary(int shown);
     void set_busy(bool busy);
     void close_now();
-    void show_query_failure();
 
     QString source_url_;
     QLabel* footer_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     ScheduleFetcher fetcher_;
     // Counts of the rows of the last query, for the summary; none while a query runs or after it failed.
-    struct TypeCounts {
-        qsizetype all, starting, ending, passing;
-    };
-    std::optional<TypeCounts> counts_;
+    std::optional<TrainCounts> counts_;
     // The texts of every listed row, read once per query rather than out of the view on every keystroke, and
     // whether the find bar hides the row.
     struct ListedRow {

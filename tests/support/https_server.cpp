@@ -409,9 +409,16 @@ void HttpsServer::connection_ended(bool by_client)
     }
 }
 
+QByteArray HttpsServer::test_certificate_pem()
+{
+    return identity(Transport::TrustedTls).certificate.toPem();
+}
+
 Response HttpsServer::answer(const RecordedRequest& request)
 {
     requests_.append(request);
+    if (const auto whole = responses_.constFind(request.target); whole != responses_.constEnd())
+        return *whole;
     const qsizetype query = request.target.indexOf('?');
     const QByteArray path = query < 0 ? request.target : request.target.first(query);
     const auto found = responses_.constFind(path);

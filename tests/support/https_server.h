@@ -41,7 +41,8 @@ struct RecordedRequest {
 //   server.set_response("/search/station/", Response::page(html));
 //   ... request server.base_url() + "/search/station/?name=..." ...
 //   server.requests().front().target                      // "/search/station/?name=%E5%8C%97..."
-// Requests are routed by path (the target up to '?'); a path without a response gets 404.
+// Requests are routed by their whole target when a response is set for it, else by path (the target up to '?');
+// a path without a response gets 404.
 // Certificates are made with the openssl command at first use, kept in memory only, valid for 127.0.0.1
 // and localhost. Constructing a TrustedTls server adds its certificate to the process's default TLS
 // configuration, which every request created afterwards copies; UntrustedTls uses a second certificate
@@ -70,6 +71,8 @@ public:
     static void trust_test_certificate();
     // Idempotent; done by the constructor of each CA-signed transport.
     static void trust_test_authority();
+    // The TrustedTls certificate in PEM, for a child process to trust.
+    static QByteArray test_certificate_pem();
 
 signals:
     void client_closed();

@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ET
 
 path = sys.argv[1]
 out = {"load_error": "", "bad_parts": [], "sheets": [], "rows": [], "freeze": "", "filter": "", "widths": {},
-       "ignored": []}
+       "ignored": [], "all": {}}
 main_ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 try:
     with zipfile.ZipFile(path) as package:
@@ -46,9 +46,11 @@ try:
     openpyxl.reader.excel.read_string_table = read_string_table
     book = openpyxl.load_workbook(path)
     out["sheets"] = book.sheetnames
+    for each in book.worksheets:
+        out["all"][each.title] = [[["" if c.value is None else str(c.value), c.data_type] for c in row]
+                                  for row in each.iter_rows()]
     sheet = book.worksheets[0]
-    for row in sheet.iter_rows():
-        out["rows"].append([["" if c.value is None else str(c.value), c.data_type] for c in row])
+    out["rows"] = out["all"][sheet.title]
     out["freeze"] = sheet.freeze_panes or ""
     out["filter"] = sheet.auto_filter.ref or ""
     out["widths"] = {key: dim.width for key, dim in sheet.column_dimensions.items()}
@@ -74,11 +76,19 @@ WorkbookContent read_workbook(const QString& path)
         content.bad_parts.append(part.toString());
     for (const QJsonValue& name : out[u"sheets"].toArray())
         content.sheet_names.append(name.toString());
-    for (const QJsonValue& row : out[u"rows"].toArray()) {
-        std::vector<WorkbookCell>& cells = content.rows.emplace_back();
-        for (const QJsonValue& cell : row.toArray())
-            cells.push_back({cell[0].toString(), cell[1].toString()});
-    }
+    const auto read_rows = [](const QJsonArray& rows) {
+        std::vector<std::vector<WorkbookCell>> read;
+        for (const QJsonValue& row : rows) {
+            std::vector<WorkbookCell>& cells = read.emplace_back();
+            for (const QJsonValue& cell : row.toArray())
+                cells.push_back({cell[0].toString(), cell[1].toString()});
+        }
+        return read;
+    };
+    content.rows = read_rows(out[u"rows"].toArray());
+    const QJsonObject all = out[u"all"].toObject();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        content.sheets[it.key()] = read_rows(it.value().toArray());
     content.freeze_panes = out[u"freeze"].toString();
     content.auto_filter = out[u"filter"].toString();
     const QJsonObject widths = out[u"widths"].toObject();

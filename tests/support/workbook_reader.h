@@ -18,7 +18,8 @@ struct WorkbookContent {
     QString load_error;    // empty when the workbook opened
     QStringList bad_parts; // XML parts that a strict parser refused, with the reason
     QStringList sheet_names;
-    std::vector<std::vector<WorkbookCell>> rows; // the first sheet
+    std::vector<std::vector<WorkbookCell>> rows;                      // the first sheet
+    std::map<QString, std::vector<std::vector<WorkbookCell>>> sheets; // every sheet's rows, by name
     QString freeze_panes;
     QString auto_filter;
     std::map<QString, double> column_widths;

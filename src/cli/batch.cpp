@@ -1,0 +1,240 @@
+#include "cli/batch.h"
+
+#include "cli/interrupt.h"
+#include "cli/sheet_names.h"
+#include "cli/terminal.h"
+#include "export/exporter.h"
+#include "export/file_size_signal.h"
+#include "lookup/page_decoding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <exception>
+
+namespace ostrel::cli {
+
+namespace {
+
+constexpr int kFailedStatus = 1;
+
+const QString& summary_sheet_name()
+{
+    static const QString name = QStringLiteral("汇总");
+    return name;
+}
+
+SheetRow summary_heading()
+{
+    return {"站名", "共", "始发", "终到", "过路", "重复信息"};
+}
+
+} // namespace
+
+Batch::Batch(Options options, QString source_url, Progress& progress)
+    : options_(std::move(options)), source_url_(std::move(source_url)), progress_(progress)
+{
+    delay_timer_.setSingleShot(true);
+    connect(&delay_timer_, &QTimer::timeout, this, &Batch::fetch);
+}
+
+void Batch::start()
+{
+    next();
+}
+
+void Batch::watch_interrupts(const InterruptWatch& watch)
+{
+    watch_ = &watch;
+    connect(&watch, &InterruptWatch::interrupted, this, &Batch::interrupt);
+}
+
+void Batch::interrupt()
+{
+    if (ended_)
+        return;
+    delay_timer_.stop();
+    if (fetcher_)
+        fetcher_->abort();
+    progress_.finish(true);
+    end(kInterruptedStatus);
+}
+
+void Batch::next()
+{
+    if (ended_)
+        return;
+    if (watch_ && watch_->requested()) {
+        interrupt();
+        return;
+    }
+    ++index_;
+    if (index_ == options_.stations.size()) {
+        write_combined();
+        progress_.finish(false);
+        end(any_failed_ ? kFailedStatus : 0);
+        return;
+    }
+    const QString& station = options_.stations[index_];
+    progress_.start_station(index_, station);
+    if (!options_.page_file.isEmpty()) {
+        QFile page(options_.page_file);
+        if (!page.open(QIODevice::ReadOnly)) {
+            take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, page.errorString())});
+            return;
+        }
+        // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
+        // the files are written.
+        StationQuery query = read_station_page(decode_page(page.readAll(), QByteArray()), station);
+        page.close();
+        take(std::move(query));
+        return;
+    }
+    // A pause between two requests, none before the first.
+    if (index_ > 0 && options_.delay.count() > 0)
+        delay_timer_.start(options_.delay);
+    else
+        fetch();
+}
+
+void Batch::fetch()
+{
+    if (!fetcher_) {
+        fetcher_ = std::make_unique<ScheduleFetcher>();
+        connect(fetcher_.get(), &ScheduleFetcher::finished, this, &Batch::receive);
+    }
+    fetcher_->start(station_search_url(source_url_, options_.stations[index_]));
+}
+
+void Batch::receive(const FetchResult& result)
+{
+    take(read_station_answer(result, options_.stations[index_]));
+}
+
+void Batch::take(StationQuery query)
+{
+    const QString& station = options_.stations[index_];
+    if (query.failure) {
+        any_failed_ = true;
+        progress_.station_failed(station, *query.failure);
+    } else {
+        std::size_t messages = 0;
+        const QString report = duplicate_report_text(query.records, &messages);
+        const TrainCounts counts = count_trains(query.records);
+        std::vector<SheetRow> rows = sheet_rows(query.records);
+        query.records = {}; // the rows hold the same texts: no need for both while the workbook is written
+        std::optional<std::string> failure;
+        // As the window does: running out of memory fails this export, not the program.
+        try {
+            if (options_.combined_file.isEmpty()) {
+                failure = export_schedule(options_.output_dir, station, std::move(rows), report);
+            } else {
+                rows = sorted_by_train_number(std::move(rows));
+                failure = export_schedule(options_.output_dir, station, rows, report);
+                if (!failure)
+                    done_.push_back({station, std::move(rows), counts, messages});
+            }
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure) {
+            any_failed_ = true;
+            progress_.station_failed(station, export_failure_message(*failure));
+        } else {
+            progress_.station_done(station, counts);
+        }
+    }
+    // Through the event loop where there is one, so that a Ctrl+C that came while the files were written is seen
+    // before the next station.
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(this, &Batch::next, Qt::QueuedConnection);
+    else
+        next();
+}
+
+void Batch::write_combined()
+{
+    if (options_.combined_file.isEmpty())
+        return;
+    QStringList stations;
+    for (const Done& station : done_)
+        stations.append(station.station);
+    // "History" is Excel's own.
+    const QStringList names = worksheet_names(stations, {summary_sheet_name(), QStringLiteral("History")});
+
+    std::vector<SheetRow> summary;
+    summary.reserve(done_.size());
+    for (const Done& station : done_) {
+        summary.push_back({station.station.toStdString(), std::to_string(station.counts.total),
+                           std::to_string(station.counts.starting), std::to_string(station.counts.ending),
+                           std::to_string(station.counts.passing), std::to_string(station.duplicate_messages)});
+    }
+    std::vector<WorksheetContent> sheets;
+    sheets.reserve(done_.size() + 1);
+    sheets.push_back({summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
+    SheetRow heading;
+    for (int column = 0; column < kColumnCount; ++column)
+        heading[column] = std::string(record_columns[column]);
+    for (std::size_t index = 0; index < done_.size(); ++index)
+        sheets.push_back({names[static_cast<qsizetype>(index)], heading, done_[index].rows, {}});
+    std::optional<std::string> failure;
+    try {
+        failure = write_workbook(options_.combined_file, sheets);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        any_failed_ = true;
+        progress_.failed(export_failure_message(*failure).replace(u'\n', u' '));
+    }
+}
+
+void Batch::end(int exit_status)
+{
+    ended_ = true;
+    emit finished(exit_status);
+}
+
+int run(int argc, char** argv, const QString& version, const QString& source_url)
+{
+    // A file-size limit must fail the write into the station's failure line, not end the batch.
+    ignore_file_size_signal();
+    use_utf8_console();
+    const CommandLine line = parse_command_line(command_line_arguments(argc, argv), version);
+    if (!line.output.isEmpty()) {
+        print(stdout, line.output);
+        return line.exit_status;
+    }
+    if (!line.options) {
+        print(stderr, QStringLiteral("ostrel-cli: %1\n请用 ostrel-cli --help 查看用法。\n").arg(line.error));
+        return line.exit_status;
+    }
+    const Options& options = *line.options;
+    if (!QDir().mkpath(options.output_dir)) {
+        print(stderr, QStringLiteral("ostrel-cli: 无法创建输出文件夹%1\n").arg(options.output_dir));
+        return kUsageStatus;
+    }
+
+    // A saved page needs neither the network nor an event loop: the whole job runs straight through, as cheaply
+    // as the benchmarks time it. Ctrl+C is then seen once the files are written.
+    std::optional<QCoreApplication> own_app;
+    if (options.page_file.isEmpty() && !QCoreApplication::instance())
+        own_app.emplace(argc, argv);
+    Progress progress(is_terminal(stdout), options.quiet, options.stations.size());
+    InterruptWatch watch;
+    Batch batch(options, source_url, progress);
+    batch.watch_interrupts(watch);
+    int exit_status = 0;
+    QObject::connect(&batch, &Batch::finished, &batch, [&exit_status](int status) {
+        exit_status = status;
+        QCoreApplication::exit(status);
+    });
+    if (!QCoreApplication::instance()) {
+        batch.start();
+        return exit_status;
+    }
+    QMetaObject::invokeMethod(&batch, &Batch::start, Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}
+
+} // namespace ostrel::cli

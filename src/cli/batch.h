@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cli/interrupt.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+#include "export/workbook_writer.h"
+#include "lookup/schedule_fetcher.h"
+#include "lookup/station_query.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+namespace ostrel::cli {
+
+// The stations of one run, in order, one request at a time: each station's answer goes through the window's steps
+// to the window's two files; a failure is reported and the run goes on. The combined workbook comes last.
+class Batch : public QObject {
+    Q_OBJECT
+public:
+    Batch(Options options, QString source_url, Progress& progress);
+
+    void start();
+    // Ctrl+C reaches the batch from here; the batch also asks it before each station, since the event loop may
+    // deliver the next station's turn before the signal.
+    void watch_interrupts(const InterruptWatch& watch);
+    // Ctrl+C: nothing is being written when the event loop delivers it, so the run stops here.
+    void interrupt();
+
+signals:
+    void finished(int exit_status);
+
+private:
+    // A station that made its files, kept for the combined workbook.
+    struct Done {
+        QString station;
+        std::vector<SheetRow> rows;
+        TrainCounts counts;
+        std::size_t duplicate_messages = 0;
+    };
+
+    void next();
+    void fetch();
+    void receive(const FetchResult& result);
+    void take(StationQuery query);
+    void write_combined();
+    void end(int exit_status);
+
+    Options options_;
+    QString source_url_;
+    Progress& progress_;
+    std::unique_ptr<ScheduleFetcher> fetcher_; // made on first use: a --page run needs no network
+    QTimer delay_timer_;
+    const InterruptWatch* watch_ = nullptr;
+    qsizetype index_ = -1;
+    bool any_failed_ = false;
+    bool ended_ = false;
+    std::vector<Done> done_;
+};
+
+// The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it
+// needs one and none exists.
+int run(int argc, char** argv, const QString& version, const QString& source_url);
+
+} // namespace ostrel::cli

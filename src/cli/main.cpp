@@ -1,0 +1,9 @@
+#include "cli/batch.h"
+#include "model/data_source.h"
+
+// ostrel-cli: the window's query and export for a list of stations, from a terminal or a script. Qt Core and
+// Network only, so it runs with no display.
+int main(int argc, char** argv)
+{
+    return ostrel::cli::run(argc, argv, QStringLiteral(OSTREL_VERSION), ostrel::data_source_url());
+}

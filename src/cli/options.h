@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+namespace ostrel::cli {
+
+struct Options {
+    QString output_dir;   // where each station's two files go
+    QStringList stations; // in the order given: the arguments, then the lines of --from
+    QString page_file;    // --page: a saved station page instead of the site
+    QString combined_file;
+    std::chrono::milliseconds delay{1000};
+    bool quiet = false;
+};
+
+// What the command line asks for: a run, or an answer printed at once with its exit status.
+struct CommandLine {
+    std::optional<Options> options;
+    QString output; // --help or --version text for standard output
+    QString error;  // a usage error's one-line reason
+    int exit_status = 0;
+};
+
+inline constexpr int kUsageStatus = 2;
+
+// arguments: the program's name first, as the system gave them.
+CommandLine parse_command_line(const QStringList& arguments, const QString& version);
+
+QString help_text();
+
+} // namespace ostrel::cli

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "lookup/station_query.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+namespace ostrel::cli {
+
+// What the run shows. On a terminal, one line with the count, the station and the elapsed time, redrawn in place
+// every second; otherwise one plain line per station for scripts: the name, the counts and "ok", or the name and
+// the failure, tab-separated. Failures go to standard error in every mode, quiet included.
+class Progress : public QObject {
+public:
+    Progress(bool terminal, bool quiet, qsizetype total);
+
+    void start_station(qsizetype index, const QString& station);
+    void station_done(const QString& station, const TrainCounts& counts);
+    void station_failed(const QString& station, const QString& message);
+    // A failure that belongs to no station, such as the combined workbook's.
+    void failed(const QString& message);
+    void finish(bool interrupted);
+
+private:
+    void redraw();
+    void clear_line();
+
+    bool terminal_;
+    bool quiet_;
+    qsizetype total_;
+    qsizetype index_ = 0;
+    QString station_;
+    QElapsedTimer elapsed_;
+    QTimer ticker_;
+    int shown_width_ = 0;
+    qsizetype succeeded_ = 0;
+    qsizetype failed_stations_ = 0;
+};
+
+// Writes UTF-8 text to the stream at once.
+void print(std::FILE* stream, const QString& text);
+
+} // namespace ostrel::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "lookup/schedule_fetcher.h"
+#include "model/train_record.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+// What one station's query came to: the trains, or the message the user is shown (in an information box titled
+// "错误" by the window, on standard error by the command line).
+struct StationQuery {
+    std::vector<TrainRecord> records;
+    std::optional<QString> failure;
+};
+
+// The steps after the request: the answer's status, then the page's timetable.
+StationQuery read_station_answer(const FetchResult& result, const QString& station_name);
+// A page already decoded to UTF-8, as the fetcher hands it over.
+StationQuery read_station_page(const QByteArray& page_utf8, const QString& station_name);
+
+struct TrainCounts {
+    std::size_t total = 0;
+    std::size_t starting = 0;
+    std::size_t ending = 0;
+    std::size_t passing = 0;
+};
+TrainCounts count_trains(const std::vector<TrainRecord>& records);
+
+// The duplicate report as the information box holds it and the text file stores it: every message, each ending
+// with a line break.
+QString duplicate_report_text(const std::vector<TrainRecord>& records, std::size_t* message_count = nullptr);
+
+} // namespace ostrel
