@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench_fixtures.h"
 
 #include "duplicates/duplicate_report.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures every figure of the table in bench/README.md: the stage benchmarks, the whole job as a process (time and
 # peak memory) and start-up to first paint, offscreen and under Xvfb.
 # Usage: bash bench/measure.sh [BUILD_DIR]   (a Release build; default build-bench)

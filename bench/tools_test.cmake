@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs ostrel-make-page, ostrel-cli --page (the whole job as the benchmarks time it) and ostrel-startup once each and
 # checks what they leave behind. Expects MAKE_PAGE, CLI, STARTUP and WORK_DIR.
 file(REMOVE_RECURSE "${WORK_DIR}")

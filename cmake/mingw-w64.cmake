@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 (posix threads, which std::thread and GoogleTest need).
 # OSTREL_WIN_PREFIX is the prefix that scripts/windows-toolchain.sh builds Qt and the libraries into.
 set(CMAKE_SYSTEM_NAME Windows)

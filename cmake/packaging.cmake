@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Desktop integration, the embedded icon and the Debian package.
 include(GNUInstallDirs)
 

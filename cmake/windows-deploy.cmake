@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run at install time: copies beside the executable every DLL that the given binaries load, and those DLLs' own,
 # found by name (Windows matches DLL names without regard to case) in the given folders. A name found in none of
 # them is one of Windows' own DLLs.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows packages, both made from one install tree: a portable zip and an NSIS installer. The tree holds
 # ostrel.exe and ostrel-cli.exe, exactly the DLLs they and the Qt plugins load (found by reading their import tables), the plugins,
 # Qt's Chinese translation and the licences of everything shipped.

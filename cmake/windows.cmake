@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows side of the build: ICU's converters for the page decoder, the manifest that every program linking
 # the core needs, and a GUI executable with its icon and version.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The duplicate report checked against a plain reading of its rules, on records drawn from a small vocabulary so
 // that routes and train numbers collide often. Texts may hold ASCII commas, which cut the report's sort key.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Response bytes through decoding, parsing and classing, as the window would take them.
 // Input: the declared charset, a line break, the station name, a line break, then the body. Without line breaks the
 // whole input is the body, sent with no charset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once on each kept input, without libFuzzer, so that the ordinary test run replays every past
 // finding. Arguments are files or folders (every regular file inside, in name order). A finding aborts, as it does
 // under the fuzzer; a folder without inputs fails too, since replaying nothing would prove nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds one fuzz target with clang and runs it for a number of seconds at low priority, one process.
 #   bash fuzz/run.sh page|duplicates|workbook SECONDS [extra libFuzzer flags]
 # New inputs go to build-fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET); a crashing input to build-fuzz/findings/.

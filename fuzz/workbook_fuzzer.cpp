@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a workbook from arbitrary cell texts, then opens the package and parses every XML part strictly with
 // libxml2, as a spreadsheet application would. A part that does not parse, a package that does not open, a cell that
 // reads back as other text than the one shown, or a file left behind is a finding; a refusal with a description is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages Ostrel needs; "test" adds what the test suite needs.
 # Works as root or through sudo, skips what is already there, and can be run again.
 set -euo pipefail

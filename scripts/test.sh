@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the suite needs, builds everything and runs the whole suite through ctest, then builds the suite
 # again with AddressSanitizer and UndefinedBehaviorSanitizer and runs it once more.
 set -euo pipefail

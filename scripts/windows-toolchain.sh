@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows prefix Ostrel cross-builds against: Qt (qtbase), ICU, libxml2, minizip, libxlsxwriter and
 # GoogleTest, all from Debian 12's own source packages with Debian's patches applied, compiled with Debian's MinGW-w64.
 # Nothing is fetched from anywhere but Debian. Each part is skipped when its stamp is already in the cache, so a second

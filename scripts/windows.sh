@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Ostrel for Windows on Debian 12 and tests it under Wine: makes the toolchain prefix when it is missing
 # (scripts/windows-toolchain.sh, about an hour on two cores), cross-builds, runs the core's tests under Wine, writes
 # the portable zip and the installer into dist/windows/ and checks both under Wine.

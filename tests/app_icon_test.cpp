@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/sheet_names.h"
 #include "support/https_server.h"
 #include "support/station_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/window_fixture.h"
 #include "support/workbook_reader.h"
 #include "window/find_bar.h"

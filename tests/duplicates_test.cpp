@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "duplicates/duplicate_report.h"
 
 #include <gtest/gtest.h>

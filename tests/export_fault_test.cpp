@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A full disk under the export: a small tmpfs mounted in a private mount namespace of a forked child, over both the
 // export folder and /tmp, where the workbook writer keeps its scratch files. (A write failing midway through a file
 // size limit is in export_test.)

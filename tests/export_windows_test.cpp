@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the export must do on Windows: Chinese folders and names, CR LF lines, replacing files, a workbook held
 // open by a spreadsheet application, and names that Windows would read as another place.
 #include "export/exporter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lookup/schedule_fetcher.h"
 #include "support/fetch.h"
 #include "support/https_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages built to break the parser, through the real window and on to the export: each either lists the right rows
 // or fails with a box, and whatever the view then lists exports to a workbook that opens.
 

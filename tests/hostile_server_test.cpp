@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Servers that misbehave on purpose, against the fetcher: each request must fail, under limits that leave only the
 // guard its case aims at to end it, and the same server with the fault taken out must give the page. The window
 // turns any failed request into its catch-all box (query_test).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a built tree into a staging folder and builds the .deb from it, then checks what a user's desktop
 # and apt would see: a valid .desktop entry and AppStream metainfo, the icon, the licence, binaries that start
 # (ostrel-cli with no display and no GUI library), the manual page, and declared runtime packages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/message_box.h"
 #include "window/qt_translation.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the program in a real X server of 1200x900 and checks its title and placement.
 # Usage: real_window_test.sh OSTREL_BINARY   (runs itself again inside its own Xvfb)
 set -euo pipefail

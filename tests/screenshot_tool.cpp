@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the window as a user sees it after a query, for the README: ostrel-screenshot OUT.png
 #include "support/https_server.h"
 #include "support/station_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/file_size_signal.h"
 #include "model/line_ending.h"
 #include "support/child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/url_recorder.h"
 #include "support/window_fixture.h"
 #include "window/find_bar.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the raster icons from ostrel.svg: ostrel.ico for the Windows executable and ostrel-256.png for the
 # window where no SVG renderer is at hand (the Windows build ships Qt without its SVG module).
 # Needs Debian's librsvg2-bin and icoutils.

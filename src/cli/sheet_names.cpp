@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/sheet_names.h"
 
 #include <QSet>

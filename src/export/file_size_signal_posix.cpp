@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/file_size_signal.h"
 
 #include <csignal>

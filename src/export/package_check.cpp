@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/package_check.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/pending_files.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/workbook_writer.h"
 
 #include "export/package_check.h"

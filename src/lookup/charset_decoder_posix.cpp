@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lookup/charset_decoder.h"
 
 #include <QStringDecoder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lookup/page_decoding.h"
 
 #include "lookup/charset_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lookup/schedule_fetcher.h"
 
 #include "lookup/page_decoding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lookup/schedule_parser.h"
 
 #include <QByteArrayView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lookup/station_query.h"
 
 #include "duplicates/duplicate_report.h"

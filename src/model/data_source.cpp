@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/data_source.h"
 
 namespace ostrel {

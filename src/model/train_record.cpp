@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/train_record.h"
 
 namespace ostrel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/application_identity.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/find_bar.h"
 
 #include "model/train_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/grid_cell.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/info_box.h"
 
 #include <QTextDocument>

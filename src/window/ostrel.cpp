@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/ostrel.h"
 
 #include "duplicates/duplicate_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt_translation.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/readable_colors.h"
 
 #include <QPalette>

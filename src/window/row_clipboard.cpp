@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/row_clipboard.h"
 
 #include <QMimeData>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/box_recorder.h"
 
 namespace ostrel::testing {

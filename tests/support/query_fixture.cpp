@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/query_fixture.h"
 
 #include <QLineEdit>

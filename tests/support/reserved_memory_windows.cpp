@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/reserved_memory.h"
 
 #include <windows.h>

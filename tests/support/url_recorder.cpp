@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/url_recorder.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/workbook_reader.h"
 
 #include <QJsonArray>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # app_test.sh ZIP TRUST_CA WINE_RUN PREFIX [...]: the packaged ostrel.exe, unpacked into a folder with Chinese characters
 # and started under Wine on a display of its own, from a documents folder with Chinese characters. It must show
 # its window with its title, reach the site through the system proxy over TLS that Schannel verifies against the

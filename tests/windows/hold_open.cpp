@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hold_open PATH: opens PATH for reading and writing with no sharing allowed, as Excel opens a workbook, says
 // "held" on standard output, and keeps the file until its standard input closes.
 #include <windows.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # installer_test.sh SETUP_EXE: the installer, run silently under Wine, installs the program with its licences and
 # makes a Start-menu and a desktop shortcut that start it in the user's Documents folder; the uninstaller then
 # removes everything it installed.

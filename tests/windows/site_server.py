@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Stands in for the timetable website while the real ostrel.exe runs under Wine.
 
 A proxy the program reaches through the system proxy setting accepts CONNECT and tunnels to a local TLS server

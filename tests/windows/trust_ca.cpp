@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trust_ca FILE.der: adds a certificate authority to the machine's Root store, the way an administrator trusts a
 // company's authority on Windows; Schannel then verifies servers against it.
 #include <windows.h>

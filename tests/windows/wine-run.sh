@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # wine-run.sh PREFIX WINEPREFIX PROGRAM [ARGS...]: runs a cross-built Windows program under Wine, finding the DLLs
 # of the Windows prefix and of MinGW, and Qt's plugins, without installing anything. ctest's emulator for the
 # Windows build.
