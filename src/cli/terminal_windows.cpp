@@ -2,8 +2,10 @@
 #include "cli/terminal.h"
 
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h, whose definitions it needs.
+#include <shellapi.h>
 
 namespace ostrel::cli {
 
