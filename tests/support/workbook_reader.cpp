@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/workbook_reader.h"
 
+#include "support/host_path.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,7 +68,7 @@ WorkbookContent read_workbook(const QString& path)
 {
     WorkbookContent content;
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReaderScript), path});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReaderScript), host_path(path)});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         content.load_error = QStringLiteral("python3 failed: ") + QString::fromUtf8(python.readAllStandardError());
         return content;
