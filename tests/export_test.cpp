@@ -207,7 +207,7 @@ TEST(Export, TypedNamesNeverLeaveTheChosenFolder)
     QTemporaryDir working;
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(working.path()));
-    for (const QString entry : {QStringLiteral(":x"), QStringLiteral("D:x"), QStringLiteral("北京:x")}) {
+    for (const QString& entry : {QStringLiteral(":x"), QStringLiteral("D:x"), QStringLiteral("北京:x")}) {
         ExportDir out;
         const auto failure = out.run({train("G1")}, QStringLiteral("info"), entry);
 
@@ -215,8 +215,9 @@ TEST(Export, TypedNamesNeverLeaveTheChosenFolder)
                                              : QStringList{entry + QStringLiteral("_信息.txt"),
                                                            entry + QStringLiteral("_列车信息.xlsx")};
         EXPECT_EQ(entries(out.dir.path()), expected) << entry.toStdString();
-        if (failure)
+        if (failure) {
             EXPECT_EQ(failure->rfind("站名不能含有", 0), 0u) << *failure;
+        }
         EXPECT_EQ(entries(working.path()), QStringList()) << entry.toStdString();
     }
     QDir::setCurrent(previous);

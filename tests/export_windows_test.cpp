@@ -96,7 +96,7 @@ TEST(WindowsExport, AWorkbookHeldOpenAsksToCloseItAndStaysAsItWas)
 // "D:x" names a path on drive D and "北京:x" a hidden stream of a file named 北京: both refused, nothing written.
 TEST(WindowsExport, NamesWithAColonAreRefusedLikeSeparators)
 {
-    for (const QString entry : {QStringLiteral("D:x"), QStringLiteral("北京:x"), QStringLiteral(":x")}) {
+    for (const QString& entry : {QStringLiteral("D:x"), QStringLiteral("北京:x"), QStringLiteral(":x")}) {
         const ChineseFolder folder;
         const auto failure = export_schedule(folder.path, entry, {train("G1")}, {});
         ASSERT_TRUE(failure.has_value()) << entry.toStdString();
