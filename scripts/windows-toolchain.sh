@@ -99,7 +99,8 @@ build_icu() {
     done_part icu && return
     local src host="$builds/icu-host" cross="$builds/icu"
     src="$(fetch_source icu)"
-    mkdir -p "$host" "$cross"
+    # The cross build makes only two of ICU's libraries, so it also makes the folders its top level would.
+    mkdir -p "$host" "$cross/lib" "$cross/bin"
     # A cross build of ICU needs a native build of the same source for its tools.
     (cd "$host" && "$src/source/runConfigureICU" Linux --disable-tests --disable-samples --disable-extras \
         --disable-icuio --disable-layoutex >/dev/null && make -j "$jobs" >/dev/null)
@@ -113,7 +114,9 @@ build_icu() {
     "$host/bin/icupkg" -l "$full" | grep -E '(\.cnv|^cnvalias\.icu)$' >"$items/list.txt"
     "$host/bin/icupkg" -x "$items/list.txt" -d "$items" "$full"
     mkdir -p "$prefix/share/ostrel"
-    (cd "$items" && "$host/bin/icupkg" -a list.txt -s "$items" new "$prefix/share/ostrel/icu-converters.dat")
+    # Items keep the full package's name, which is where ICU looks for them.
+    (cd "$items" && "$host/bin/icupkg" --toc_prefix icudt72l -a list.txt -s "$items" new \
+        "$prefix/share/ostrel/icu-converters.dat")
     mark_part icu
 }
 
