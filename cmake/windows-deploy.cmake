@@ -1,4 +1,6 @@
 # SPDX-License-Identifier: MIT
+cmake_policy(SET CMP0057 NEW) # if(IN_LIST), in a script run by cmake_install with no policies set
+
 # Run at install time: copies beside the executable every DLL that the given binaries load, and those DLLs' own,
 # found by name (Windows matches DLL names without regard to case) in the given folders. A name found in none of
 # them is one of Windows' own DLLs.

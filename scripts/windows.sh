@@ -21,9 +21,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FIL
     -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/windows/wine-run.sh;$prefix;$wine_prefix"
 cmake --build "$build"
 
-# One Wine server for the whole run, instead of one started per test program.
+# One Wine server for the whole run, instead of one started per test program, with Wine's own services started
+# here: a service started by a test would hold that test's output open, and ctest would wait for it.
 WINEPREFIX="$wine_prefix" wineserver -p
 trap 'WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true' EXIT
+WINEPREFIX="$wine_prefix" wineboot </dev/null >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --timeout 600
 rm -rf "$packages/_CPack_Packages"
 ls -l "$packages"/ostrel-*

@@ -3,7 +3,6 @@
 // open by a spreadsheet application, and names that Windows would read as another place.
 #include "export/exporter.h"
 #include "support/files.h"
-#include "support/workbook_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,21 +36,21 @@ struct ChineseFolder {
     QString file(const QString& name) const { return path + u'/' + name; }
 };
 
-TEST(WindowsExport, ChineseFolderAndNamesCrLfLinesAndARealWorkbook)
+// The workbook is read back by openpyxl on the Linux side of the run (tests/windows/read_back.py), from a folder
+// of the build named 张三/文档: a Linux program started from inside Wine cannot be waited for.
+TEST(WindowsExport, ChineseFolderAndNamesCrLfLinesAndAWorkbookForReadingBack)
 {
-    const ChineseFolder folder;
-    ASSERT_EQ(export_schedule(folder.path, kStation, {train("G2"), train("G1")}, QStringLiteral("第一行\n第二行")),
+    const QString folder = QString::fromUtf8(OSTREL_READ_BACK_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : entries(folder))
+        ASSERT_TRUE(QFile::remove(folder + u'/' + name));
+
+    ASSERT_EQ(export_schedule(folder, kStation, {train("G2"), train("G1")}, QStringLiteral("第一行\n第二行")),
               std::nullopt);
 
-    EXPECT_EQ(entries(folder.path), (QStringList{kTextFile, kWorkbook}));
-    EXPECT_EQ(contents(folder.file(kTextFile)), QStringLiteral("第一行\r\n第二行\r\n").toUtf8());
-    const auto book = ostrel::testing::read_workbook(folder.file(kWorkbook));
-    ASSERT_EQ(book.load_error, QString());
-    EXPECT_EQ(book.bad_parts, QStringList());
-    ASSERT_EQ(book.rows.size(), 3u);
-    EXPECT_EQ(book.rows[0][3].value, QStringLiteral("终到站"));
-    EXPECT_EQ(book.rows[1][0].value, QStringLiteral("G1"));
-    EXPECT_EQ(book.rows[2][0].value, QStringLiteral("G2"));
+    EXPECT_EQ(entries(folder), (QStringList{kTextFile, kWorkbook}));
+    EXPECT_EQ(contents(folder + u'/' + kTextFile), QStringLiteral("第一行\r\n第二行\r\n").toUtf8());
+    EXPECT_TRUE(contents(folder + u'/' + kWorkbook).startsWith("PK\x03\x04"));
 }
 
 TEST(WindowsExport, ASecondExportReplacesBothFiles)

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/workbook_reader.h"
 
-#include "support/host_path.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,7 +66,7 @@ WorkbookContent read_workbook(const QString& path)
 {
     WorkbookContent content;
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReaderScript), host_path(path)});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReaderScript), path});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         content.load_error = QStringLiteral("python3 failed: ") + QString::fromUtf8(python.readAllStandardError());
         return content;

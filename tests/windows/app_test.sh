@@ -5,7 +5,7 @@
 # its window with its title, reach the site through the system proxy over TLS that Schannel verifies against the
 # Windows trust store, list the station's trains from a GBK page, and export both files. Prints the start-up time.
 set -euo pipefail
-zip="$(realpath "$1")" trust_ca="$2" wine_run="$3" prefix="$4"
+zip="$(realpath "$1")" trust_ca="$(realpath "$2")" wine_run="$(realpath "$3")" prefix="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 work="$(mktemp -d)"
@@ -29,9 +29,9 @@ exe="$(find "$app_folder" -name ostrel.exe)"
 # A GUI program (no console window beside it) with its icon and version, shipping exactly the DLLs that it and its
 # plugins load.
 folder="$(dirname "$exe")"
-x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem.*Windows GUI' || fail "not a GUI executable"
+x86_64-w64-mingw32-objdump -p "$exe" | grep 'Subsystem.*Windows GUI' >/dev/null || fail "not a GUI executable"
 resources="$(x86_64-w64-mingw32-windres -i "$exe" -O rc)"
-grep -q 'IDI_ICON1 ICON' <<<"$resources" || fail "no icon resource"
+grep -qF '"IDI_ICON1" 14 /* RT_GROUP_ICON' <<<"$resources" || fail "no icon resource"
 grep -q 'VALUE "ProductName", "Ostrel"' <<<"$resources" || fail "no product name"
 grep -q 'VALUE "ProductVersion", "1.0"' <<<"$resources" || fail "no product version"
 imports="$(find "$folder" -iname '*.exe' -o -iname '*.dll' | while read -r binary; do
@@ -56,7 +56,7 @@ openssl x509 -req -in site.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 
 
 # The station page, in GBK as many Chinese sites send it; K3 and K4 share a route. The station is typed in
 # Latin letters: typing Chinese through X into Wine is not what this checks.
-python3 - <<'PY'
+/usr/bin/python3 - <<'PY'
 rows = [("G1", "北京", "08:00", "08:00", "上海"), ("D2", "天津", "09:10", "09:10", "北京"),
         ("K3", "哈尔滨", "10:00", "10:12", "广州"), ("K4", "哈尔滨", "10:00", "10:12", "广州")]
 cells = "".join("<tr><td>%s</td><td></td><td>%s</td><td></td><td></td><td>%s</td><td>%s</td><td>%s</td></tr>"
@@ -74,11 +74,11 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 wineboot -i >/dev/null 2>&1
 
 # The proxy as Internet Settings keep it: version 0x46, flags direct|proxy, the server, no bypass, no script.
-coproc SERVER { python3 "$here/site_server.py" --cert site.pem --key site.key --page page.html \
+coproc SERVER { /usr/bin/python3 "$here/site_server.py" --cert site.pem --key site.key --page page.html \
     --content-type "text/html; charset=GBK" --log requests.log; }
 server_pid=$SERVER_PID
 read -r proxy_port <&"${SERVER[0]}"
-settings="$(python3 -c "
+settings="$(/usr/bin/python3 -c "
 import struct
 proxy = b'127.0.0.1:$proxy_port'
 print((struct.pack('<IIII', 0x46, 0, 3, len(proxy)) + proxy + struct.pack('<II', 0, 0)).hex())")"
@@ -135,15 +135,16 @@ query '^GET '
 grep -qx 'GET /search/station/?name=Beijing' requests.log || fail "no station request: $(cat requests.log)"
 sleep 2
 
-# From 读取, reading order leads through the list and the information box to 导出.
-xdotool key Tab Tab ctrl+Tab space
+# 读取 is disabled while the request runs, so the focus has moved on to the list: back from there in reading order
+# to 读取 and the entry, then round to 退出程序 and 导出.
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space
 wait_for_window '^提示$' || fail "no success box"
 xdotool key Return
 
 [[ -f "$documents/Beijing_列车信息.xlsx" ]] || fail "no workbook in the documents folder"
 grep -q '【K3】,【K4】' "$documents/Beijing_信息.txt" || fail "duplicate report"
 grep -q $'\r$' "$documents/Beijing_信息.txt" || fail "text file lines do not end in CR LF"
-python3 - "$documents/Beijing_列车信息.xlsx" <<'PY' || fail "workbook content"
+/usr/bin/python3 - "$documents/Beijing_列车信息.xlsx" <<'PY' || fail "workbook content"
 import sys, openpyxl
 rows = [[c.value for c in row] for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()]
 assert rows[0] == ["车次", "列车属性", "始发站", "终到站", "到点", "开点"], rows[0]

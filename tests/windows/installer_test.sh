@@ -26,12 +26,12 @@ done
 
 # Shortcuts of the installing user; a .lnk keeps its working folder as UTF-16 text.
 user_dir="$(find "$drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)"
-desktop_link="$(find "$user_dir" -path '*Desktop*' -name Ostrel.lnk | head -n 1)"
-menu_link="$(find "$user_dir" -path '*Start Menu*' -name Ostrel.lnk | head -n 1)"
-[[ -n "$desktop_link" ]] || fail "no desktop shortcut"
-[[ -n "$menu_link" ]] || fail "no Start-menu shortcut"
+desktop_link="$user_dir/Desktop/Ostrel.lnk"
+menu_link="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Ostrel.lnk"
+[[ -f "$desktop_link" ]] || fail "no desktop shortcut"
+[[ -f "$menu_link" ]] || fail "no Start-menu shortcut"
 for link in "$desktop_link" "$menu_link"; do
-    python3 - "$link" <<'PY' || fail "shortcut $link does not start in Documents"
+    /usr/bin/python3 - "$link" <<'PY' || fail "shortcut $link does not start in Documents"
 import sys
 text = open(sys.argv[1], "rb").read()
 wide = lambda s: s.encode("utf-16-le")
