@@ -36,3 +36,12 @@ function(ostrel_deploy_dlls binaries folders destination)
         endforeach()
     endwhile()
 endfunction()
+
+# Run at install time after the copies: strips every program and DLL of the install tree, which the DLLs copied
+# from the prefix and MinGW need as much as Ostrel's own programs.
+function(ostrel_strip_binaries destination)
+    file(GLOB_RECURSE binaries "${destination}/*.exe" "${destination}/*.dll")
+    foreach(binary IN LISTS binaries)
+        execute_process(COMMAND x86_64-w64-mingw32-strip --strip-unneeded "${binary}" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endfunction()

@@ -32,6 +32,7 @@ install(CODE "
     include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-deploy.cmake)
     ostrel_deploy_dlls(\"$<TARGET_FILE:ostrel>;$<TARGET_FILE:ostrel-cli>;${OSTREL_PLUGIN_FILES}\" \"${OSTREL_DLL_FOLDERS}\"
                        \"\${CMAKE_INSTALL_PREFIX}\")
+    ostrel_strip_binaries(\"\${CMAKE_INSTALL_PREFIX}\")
 ")
 
 # Qt's own words (OK, Cancel, the text menus) in Chinese, looked for beside the executable.
@@ -52,7 +53,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Trains calling at a station, exported to Excel")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Ostrel)
 set(CPACK_PACKAGE_ICON ${CMAKE_CURRENT_SOURCE_DIR}/data/icons/ostrel.ico)
-set(CPACK_STRIP_FILES ON)
 # Zip and installer get their own names; the zip unpacks into one folder.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-cpack-names.cmake)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
