@@ -12,7 +12,6 @@ sources="$cache/src"
 builds="$cache/build"
 toolchain="$here/cmake/mingw-w64.cmake"
 jobs="$(nproc)"
-mkdir -p "$prefix" "$sources" "$builds"
 
 sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
@@ -212,6 +211,7 @@ main() {
         return
     fi
     local started=$SECONDS
+    mkdir -p "$prefix" "$sources" "$builds"
     install_packages
     local parts=("$@")
     [[ ${#parts[@]} -eq 0 ]] && parts=("${all_parts[@]}")

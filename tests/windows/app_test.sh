@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# app_test.sh ZIP TRUST_CA WINE_RUN PREFIX [...]: the packaged ostrel.exe, unpacked into a folder with Chinese characters
+# app_test.sh ZIP TRUST_CA SITE WINE_RUN PREFIX [...]: the packaged ostrel.exe, unpacked into a folder with Chinese characters
 # and started under Wine on a display of its own, from a documents folder with Chinese characters. It must show
 # its window with its title, reach the site through the system proxy over TLS that Schannel verifies against the
 # Windows trust store, list the station's trains from a GBK page, and export both files. Prints the start-up time.
 set -euo pipefail
-zip="$(realpath "$1")" trust_ca="$(realpath "$2")" wine_run="$(realpath "$3")" prefix="$4"
+zip="$(realpath "$1")" trust_ca="$(realpath "$2")" site="$3" wine_run="$(realpath "$4")" prefix="$5"
+# The site the program was built for, host and port, as its proxy request names it.
+host="${site%%:*}"
+[[ "$site" == *:* ]] || site="$site:443"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 work="$(mktemp -d)"
@@ -49,8 +52,8 @@ cd "$work"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Ostrel test authority" -keyout ca.key -out ca.pem \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 openssl x509 -in ca.pem -outform DER -out ca.der
-openssl req -newkey rsa:2048 -nodes -subj "/CN=www.chalieche.com" -keyout site.key -out site.csr 2>/dev/null
-printf 'subjectAltName=DNS:www.chalieche.com\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' >site.ext
+openssl req -newkey rsa:2048 -nodes -subj "/CN=$host" -keyout site.key -out site.csr 2>/dev/null
+printf 'subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' "$host" >site.ext
 openssl x509 -req -in site.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile site.ext \
     -out site.pem 2>/dev/null
 
@@ -109,7 +112,7 @@ query() {
     xdotool type --delay 50 "Beijing"
     xdotool key Tab space
     for _ in $(seq 300); do grep -q "$1" requests.log 2>/dev/null && break; sleep 0.1; done
-    grep -qx 'CONNECT www.chalieche.com:443 HTTP/1.1' requests.log || fail "no tunnel through the system proxy"
+    grep -qxF "CONNECT $site HTTP/1.1" requests.log || fail "no tunnel through the system proxy"
 }
 
 wait_for_window() {
