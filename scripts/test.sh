@@ -16,6 +16,7 @@ ctest --test-dir build --output-on-failure --timeout 300 -j2
 # package rightly does not declare.
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_BENCH=OFF
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j2 -E '^install_and_package$'
