@@ -130,10 +130,10 @@ void Batch::take(StationQuery query)
             if (options_.combined_file.isEmpty()) {
                 failure = export_schedule(options_.output_dir, station, std::move(rows), report);
             } else {
-                rows = sorted_by_train_number(std::move(rows));
-                failure = export_schedule(options_.output_dir, station, rows, report);
+                StationRows sheet = station_rows(std::move(rows));
+                failure = export_schedule(options_.output_dir, station, sheet, report);
                 if (!failure)
-                    done_.push_back({station, std::move(rows), counts, messages});
+                    done_.push_back({station, std::move(sheet), counts, messages});
             }
         } catch (const std::exception& e) {
             failure = e.what();
@@ -177,7 +177,8 @@ void Batch::write_combined()
     for (int column = 0; column < kColumnCount; ++column)
         heading[column] = std::string(record_columns[column]);
     for (std::size_t index = 0; index < done_.size(); ++index)
-        sheets.push_back({names[static_cast<qsizetype>(index)], heading, done_[index].rows, {}});
+        sheets.push_back(
+            {names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
     std::optional<std::string> failure;
     try {
         failure = write_workbook(options_.combined_file, sheets);
