@@ -236,6 +236,47 @@ TEST(OstrelCli, WritesTheCombinedWorkbookWithExcelSheetNames)
     EXPECT_EQ(wuhan[3][0].value, "K9");
 }
 
+// Groups found in page order, as the window finds them, then carried through the sort into both workbooks.
+TEST(OstrelCli, MarksTheDuplicateGroupsInTheStationsWorkbookAndItsCombinedSheet)
+{
+    Site site;
+    site.server.set_response(search_target("郑州"),
+                             Response::page(station_page({{"T6", "北京", "上海", "08:00", "08:05"},
+                                                          {"K2", "天津", "上海", "09:00", "09:05"},
+                                                          {"T5", "北京", "上海", "08:00", "08:05"},
+                                                          {"Z1", "北京", "上海", "08:00", "08:06"},
+                                                          {"K1", "天津", "上海", "09:00", "09:05"}})));
+    QTemporaryDir out;
+    const QString combined = out.filePath("全线.xlsx");
+    const Finished run =
+        site.start({"-q", "--delay", "0", "--combined", combined, "-o", out.path(), "郑州"}, out.path()).wait();
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+
+    const auto station = read_workbook(out.filePath("郑州_列车信息.xlsx"));
+    const auto book = read_workbook(combined);
+    ASSERT_EQ(station.load_error, "");
+    ASSERT_EQ(book.load_error, "");
+    const auto& sheet = book.sheets.at("郑州");
+    ASSERT_EQ(sheet.size(), 6u);
+    ASSERT_EQ(station.rows.size(), 6u);
+    const QString same = "的始发站、终到站、到点和开点都相同";
+    const QStringList notes = {"", "与K2" + same, "与K1" + same, "与T6" + same, "与T5" + same, ""};
+    for (std::size_t r = 0; r < sheet.size(); ++r) {
+        EXPECT_EQ(sheet[r][0].note, notes[qsizetype(r)]) << "row " << r + 1;
+        for (std::size_t c = 0; c < sheet[r].size(); ++c) {
+            EXPECT_EQ(sheet[r][c].value, station.rows[r][c].value) << "row " << r + 1;
+            EXPECT_EQ(sheet[r][c].fill, station.rows[r][c].fill) << "row " << r + 1;
+            EXPECT_EQ(sheet[r][c].note, station.rows[r][c].note) << "row " << r + 1;
+        }
+    }
+    // K1 K2 T5 T6 Z1: the K pair leads the report, so the two pairs take different tints.
+    EXPECT_NE(sheet[1][0].fill, "");
+    EXPECT_EQ(sheet[1][0].fill, sheet[2][0].fill);
+    EXPECT_EQ(sheet[3][0].fill, sheet[4][0].fill);
+    EXPECT_NE(sheet[1][0].fill, sheet[3][0].fill);
+    EXPECT_EQ(sheet[5][0].fill, "");
+}
+
 TEST(OstrelCli, ExitStatusAndUsageErrors)
 {
     QTemporaryDir out;

@@ -143,6 +143,23 @@ TEST(Usability, ControlsCarryAccessibleNames)
     EXPECT_EQ(name_of(f.window->btn_fetch), QStringLiteral("读取"));
 }
 
+TEST(Usability, ContrastRatioGivesTheKnownRatios)
+{
+    const struct {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56), 1.0},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // the lightest grey that passes AA on white
+        {Qt::blue, Qt::white, 8.59},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(contrast_ratio(c.a, c.b), c.ratio, 0.005) << c.a.name().toStdString();
+        EXPECT_NEAR(contrast_ratio(c.b, c.a), c.ratio, 0.005) << c.a.name().toStdString();
+    }
+}
+
 TEST(Usability, TintsAndTheFooterLinkStayReadableOnALightAndADarkPalette)
 {
     WindowFixture f;

@@ -130,10 +130,10 @@ void Batch::take(StationQuery query)
             if (options_.combined_file.isEmpty()) {
                 failure = export_schedule(options_.output_dir, station, std::move(rows), report);
             } else {
-                rows = sorted_by_train_number(std::move(rows));
-                failure = export_schedule(options_.output_dir, station, rows, report);
+                StationRows sheet = station_rows(std::move(rows));
+                failure = export_schedule(options_.output_dir, station, sheet, report);
                 if (!failure)
-                    done_.push_back({station, std::move(rows), counts, messages});
+                    done_.push_back({station, std::move(sheet), counts, messages});
             }
         } catch (const std::exception& e) {
             failure = e.what();
@@ -175,7 +175,8 @@ void Batch::write_combined()
     sheets.push_back({summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
     const SheetRow heading = record_heading();
     for (std::size_t index = 0; index < done_.size(); ++index)
-        sheets.push_back({names[static_cast<qsizetype>(index)], heading, done_[index].rows, {}});
+        sheets.push_back(
+            {names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
     std::optional<std::string> failure;
     try {
         failure = write_workbook(options_.combined_file, sheets);

@@ -4,7 +4,7 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "export/workbook_writer.h"
+#include "export/exporter.h"
 #include "lookup/schedule_fetcher.h"
 #include "lookup/station_query.h"
 #include "model/train_summary.h"
@@ -37,7 +37,7 @@ private:
     // A station that made its files, kept for the combined workbook.
     struct Done {
         QString station;
-        std::vector<SheetRow> rows;
+        StationRows rows;
         TrainCounts counts;
         std::size_t duplicate_messages = 0;
     };
