@@ -112,6 +112,14 @@ public:
         server.set_response(search_target("长沙"),
                             Response::page(station_page({{"G5", "北京", "广州", "09:00", "09:05"}})));
     }
+    // One train, G7, passing through, `bytes` at a time every 100 ms: a request to interrupt.
+    void answer_slowly(const QByteArray& station, int bytes)
+    {
+        Response slow = Response::page(station_page({{"G7", "北京", "上海", "09:00", "09:05"}}));
+        slow.drip_bytes = bytes;
+        slow.drip_interval = 100ms;
+        server.set_response(search_target(station), slow);
+    }
     CliProcess start(const QStringList& arguments, const QString& folder, const std::function<void()>& in_child = {})
     {
         return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), arguments, folder, environment_, in_child);
@@ -298,10 +306,7 @@ TEST(OstrelCli, ExitStatusAndUsageErrors)
 TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
 {
     Site site;
-    Response slow = Response::page(station_page({{"G7", "北京", "上海", "09:00", "09:05"}}));
-    slow.drip_bytes = 1;
-    slow.drip_interval = 100ms;
-    site.server.set_response(search_target("西安"), slow);
+    site.answer_slowly("西安", 1);
     QTemporaryDir out;
     CliProcess cli = site.start({"--delay", "0", "-o", out.path(), "武汉", "西安", "长沙"}, out.path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 2; }, 20000));
@@ -363,10 +368,7 @@ TEST(OstrelCli, StopSignalsWhileWritingLeaveOnlyCompleteFiles)
 TEST(OstrelCli, AnIgnoredHangUpStaysIgnored)
 {
     Site site;
-    Response slow = Response::page(station_page({{"G7", "北京", "上海", "09:00", "09:05"}}));
-    slow.drip_bytes = 64;
-    slow.drip_interval = 50ms;
-    site.server.set_response(search_target("西安"), slow);
+    site.answer_slowly("西安", 64);
     QTemporaryDir out;
     CliProcess cli = site.start({"-o", out.path(), "西安"}, out.path(), [] { ::signal(SIGHUP, SIG_IGN); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 1; }, 20000));

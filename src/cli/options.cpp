@@ -45,22 +45,24 @@ QString parse_error(const QCommandLineParser& parser, const QStringList& argumen
 
 QString help_text()
 {
-    return QStringLiteral("用法：ostrel-cli [选项] 站名...\n"
-                          "逐站读取查列车网的车站时刻表，为每站写出“站名_列车信息.xlsx”和“站名_信息.txt”。\n"
-                          "\n"
-                          "选项：\n"
-                          "  -o, --output 文件夹     文件写入的文件夹（默认：当前工作文件夹）\n"
-                          "  -f, --from 文件         站名文件，每行一个站名，排在参数中的站名之后\n"
-                          "  --encoding utf-8|gbk    站名文件的编码（默认：按内容判断UTF-8或GBK）\n"
-                          "  --page 文件             读取保存的车站网页而不访问网站（此时只能给一个站名）\n"
-                          "  --combined 文件.xlsx    另写一个工作簿：每站一个工作表，另有“汇总”工作表，\n"
-                          "                          列出每站的共/始发/终到/过路趟数和重复信息条数\n"
-                          "  --delay 秒数            两次访问网站之间的间隔（默认1；可为0）\n"
-                          "  -q, --quiet             不显示进度，只报告失败\n"
-                          "  -h, --help              显示本帮助\n"
-                          "  -v, --version           显示版本\n"
-                          "\n"
-                          "退出码：0 全部成功；1 有站失败；2 用法错误；130 被Ctrl+C中断。\n");
+    return QStringLiteral(
+        "用法：ostrel-cli [选项] 站名...\n"
+        "逐站读取查列车网的车站时刻表，为每站写出“站名_列车信息.xlsx”和“站名_信息.txt”。\n"
+        "\n"
+        "选项：\n"
+        "  -o, --output 文件夹     文件写入的文件夹（默认：当前工作文件夹）\n"
+        "  -f, --from 文件         站名文件，每行一个站名（UTF-8或GBK，见--encoding），排在参数中的站名之后\n"
+        "  --encoding utf-8|gbk    站名文件的编码（默认：按内容判断是UTF-8还是GBK）\n"
+        "  --page 文件             读取保存的车站网页而不访问网站（此时只能给一个站名）\n"
+        "  --combined 文件.xlsx    另写一个工作簿：每站一个工作表，另有“汇总”工作表，\n"
+        "                          列出每站的共/始发/终到/过路趟数和重复信息条数\n"
+        "  --delay 秒数            两次访问网站之间的间隔（默认1；可为0）\n"
+        "  -q, --quiet             不显示进度，只报告失败\n"
+        "  -h, --help              显示本帮助\n"
+        "  -v, --version           显示版本\n"
+        "\n"
+        "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
+        "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
