@@ -376,7 +376,7 @@ TEST(OstrelCli, AnIgnoredHangUpStaysIgnored)
     const Finished run = cli.wait();
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "西安\t共1\t始发0\t终到0\t过路1\tok\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "") << run.err.toStdString();
 }
 
 TEST(OstrelCli, SheetNamesFollowExcelsRules)
