@@ -46,6 +46,7 @@ private:
     void fetch();
     void receive(const FetchResult& result);
     void take(StationQuery query);
+    void skip_the_rest();
     void write_combined();
     void end(int exit_status);
 
@@ -56,6 +57,7 @@ private:
     QTimer delay_timer_;
     const InterruptWatch* watch_ = nullptr;
     qsizetype index_ = -1;
+    int unreachable_in_row_ = 0;
     bool any_failed_ = false;
     bool ended_ = false;
     std::vector<Done> done_;
