@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Pages shaped to make building the tree slow or large, each as long as the body the fetcher accepts: the parse must
 // end, read or refused, in bounded time and memory. Each reports its CPU time, its wall time and how far the
-// resident memory rose while it ran (peak_rise_MB), and whether the page was read (read = 1) or refused.
+// resident memory rose while it ran (peak_rise_MB), and the outcome: 1 read, 0 refused, 2 no table (the whole rest
+// of the page taken into a comment, say).
 
 #include "bench_fixtures.h"
 
 #include "lookup/schedule_parser.h"
 
 #include <fstream>
+#include <malloc.h>
 #include <stdexcept>
 #include <string>
 
@@ -53,7 +55,8 @@ std::string hostile_page(const Shape& shape, std::size_t size)
     return page + table;
 }
 
-// Linux's peak resident size, which writing 5 to clear_refs sets back to the present size.
+// Linux's peak resident size, which writing 5 to clear_refs sets back to the present size. Free heap memory is
+// handed back first, or the parse could reuse pages that earlier benchmarks left resident and show no rise.
 long resident_kb(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -65,6 +68,7 @@ long resident_kb(const char* field)
 
 void reset_peak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -72,7 +76,7 @@ void hostile(benchmark::State& state, const Shape& shape, std::size_t size)
 {
     const std::string page = hostile_page(shape, size);
     double peak_rise_mb = 0;
-    bool read = false;
+    int outcome = 0;
     for (auto _ : state) {
         reset_peak();
         const long before = resident_kb("VmRSS:");
@@ -81,10 +85,10 @@ void hostile(benchmark::State& state, const Shape& shape, std::size_t size)
         // A refusal is an outcome; any other failure means the shape did not reach the tree builder as meant.
         if (result.outcome == ParseOutcome::Failed && result.error.find("gave up") == std::string::npos)
             throw std::runtime_error(std::string(shape.name) + ": " + result.error);
-        read = result.outcome == ParseOutcome::Parsed;
+        outcome = result.outcome == ParseOutcome::Parsed ? 1 : result.outcome == ParseOutcome::NoTable ? 2 : 0;
     }
     state.counters["peak_rise_MB"] = peak_rise_mb;
-    state.counters["read"] = read ? 1 : 0;
+    state.counters["outcome"] = outcome;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 

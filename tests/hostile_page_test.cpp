@@ -89,9 +89,9 @@ TEST(HostilePage, PagesThatWouldLoseRowsFailWithTheCatchAllAndTheOldRowsStillExp
         QByteArray html;
     } cases[] = {
         // Building the tree of a million nested elements would take minutes: refused past the parser's budget.
-        {"a million nested tags inside a cell",
+        {"a million nested divs inside a cell",
          station_page_around(
-             good + station_row({"G2" + QByteArray("<span>").repeated(1000000), "北京南", "上海", "1", "2"}) + good)},
+             good + station_row({"G2" + QByteArray("<div>").repeated(1000000), "北京南", "上海", "1", "2"}) + good)},
         {"a million rows of one cell", station_page_around(QByteArray("<tr><td>G1</td></tr>").repeated(1000000))},
     };
     for (const auto& c : cases) {
