@@ -2,7 +2,7 @@
 // Pages shaped to make building the tree slow or large, each as long as the body the fetcher accepts: the parse must
 // end, read or refused, in bounded time and memory. Each reports its CPU time, its wall time and how far the
 // resident memory rose while it ran (peak_rise_MB), and the outcome: 1 read, 0 refused, 2 no table (the whole rest
-// of the page taken into a comment, say).
+// of the page taken into a comment, say), 3 read but failed as a page with a short row fails.
 
 #include "bench_fixtures.h"
 
@@ -10,7 +10,6 @@
 
 #include <fstream>
 #include <malloc.h>
-#include <stdexcept>
 #include <string>
 
 namespace ostrel::bench {
@@ -82,10 +81,10 @@ void hostile(benchmark::State& state, const Shape& shape, std::size_t size)
         const long before = resident_kb("VmRSS:");
         const ParseResult result = parse_schedule_page(page, kPageStation);
         peak_rise_mb = std::max(peak_rise_mb, double(resident_kb("VmHWM:") - before) / 1024);
-        // A refusal is an outcome; any other failure means the shape did not reach the tree builder as meant.
-        if (result.outcome == ParseOutcome::Failed && result.error.find("gave up") == std::string::npos)
-            throw std::runtime_error(std::string(shape.name) + ": " + result.error);
-        outcome = result.outcome == ParseOutcome::Parsed ? 1 : result.outcome == ParseOutcome::NoTable ? 2 : 0;
+        outcome = result.outcome == ParseOutcome::Parsed              ? 1
+                  : result.outcome == ParseOutcome::NoTable           ? 2
+                  : result.error.find("gave up") != std::string::npos ? 0
+                                                                      : 3;
     }
     state.counters["peak_rise_MB"] = peak_rise_mb;
     state.counters["outcome"] = outcome;
