@@ -31,5 +31,7 @@ bool any_benchmark_failed();
 
 void register_stage_benchmarks(const std::vector<int>& train_counts);
 void register_window_benchmarks(const std::vector<int>& train_counts);
+// Completion over 20,000 known station names.
+void register_pinyin_benchmarks();
 
 } // namespace ostrel::bench
