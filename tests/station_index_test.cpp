@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pinyin/character_readings.h"
+#include "pinyin/session_reads.h"
 #include "pinyin/station_index.h"
 
 #include <QTimeZone>
@@ -154,4 +155,25 @@ TEST(StationIndex, AtMostTenAndEachNameOnce)
     EXPECT_EQ(found.first(), QStringLiteral("北京00"));
     EXPECT_EQ(found.last(), QStringLiteral("北京09"));
     EXPECT_TRUE(StationIndex().complete(u"bj").isEmpty());
+}
+
+TEST(SessionReads, AReadCountsForItsStationAndTeachesItsTrainsEnds)
+{
+    std::vector<KnownStation> stations = {read("北京南", 3, 2), seen("天津")};
+    const std::vector<TrainRecord> records = {{"G1", "始发车", "北京南", "上海虹桥", "----", "09:00"},
+                                              {"D3", "过路车", "天津", " 上海 ", "11:00", "11:05"},
+                                              {"K9", "过路车", "", "天津", "12:00", "12:05"}};
+    add_read(stations, QString::fromUtf8(" 北京南 "), records, kNow);
+    add_read(stations, QString::fromUtf8("天津"), {}, kNow.addSecs(60));
+    ASSERT_EQ(stations.size(), 4u);
+    const auto find = [&](const char* name) {
+        return *std::find_if(stations.begin(), stations.end(),
+                             [&](const KnownStation& s) { return s.name == QString::fromUtf8(name); });
+    };
+    EXPECT_EQ(find("北京南").read_count, 3);
+    EXPECT_EQ(find("北京南").last_read, kNow);
+    EXPECT_EQ(find("天津").read_count, 1);
+    EXPECT_EQ(find("天津").last_read, kNow.addSecs(60));
+    EXPECT_EQ(find("上海虹桥").read_count, 0);
+    EXPECT_FALSE(find("上海").last_read.isValid());
 }
