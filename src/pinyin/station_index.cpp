@@ -147,7 +147,7 @@ StationIndex::Entry StationIndex::entry_for(const KnownStation& station, const Q
     return entry;
 }
 
-bool StationIndex::match(const Entry& entry, const std::u32string& query, Match& found) const
+bool StationIndex::match(const Entry& entry, const std::u32string& query, Match& found)
 {
     Reach reach = Reach::none;
     const std::uint32_t bit = letter_bit(query[0]);

@@ -42,7 +42,7 @@ private:
     struct Match;
 
     static Entry entry_for(const KnownStation& station, const QDateTime& now);
-    bool match(const Entry& entry, const std::u32string& query, Match& found) const;
+    static bool match(const Entry& entry, const std::u32string& query, Match& found);
 
     std::vector<Entry> entries_; // in code-point order of their names
 };
