@@ -33,5 +33,7 @@ void register_stage_benchmarks(const std::vector<int>& train_counts);
 void register_window_benchmarks(const std::vector<int>& train_counts);
 // Pages shaped to be hard for the tree builder, as long as the largest count's page twice over, at most the body cap.
 void register_hostile_page_benchmarks(int largest_trains);
+// Completion over 20,000 known station names.
+void register_pinyin_benchmarks();
 
 } // namespace ostrel::bench

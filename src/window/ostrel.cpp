@@ -10,6 +10,7 @@
 #include "window/message_box.h"
 #include "window/readable_colors.h"
 #include "window/row_clipboard.h"
+#include "window/station_completer.h"
 #include "window/train_list.h"
 #include "window/window_geometry.h"
 
@@ -100,6 +101,7 @@ void Ostrel::create_widgets()
     label_station->setBuddy(entry_station);
     entry_station->setAccessibleName(label_station->text());
     place(grid, named(entry_station, "entry_station"), {0, 1, 1, 10, 5, 5, Sticky::West});
+    station_completer_ = new StationCompleter(entry_station);
     btn_fetch = new QPushButton(QStringLiteral("读取"), root);
     btn_fetch->setAutoDefault(false);
     place(grid, named(btn_fetch, "btn_fetch"), {0, 2, 1, 10, 5, 5, Sticky::West});
@@ -225,6 +227,11 @@ void Ostrel::set_request_limits(std::chrono::milliseconds deadline, qint64 body_
     fetcher_.set_body_cap(body_cap);
 }
 
+void Ostrel::set_known_stations(std::vector<KnownStation> stations)
+{
+    station_completer_->set_stations(std::move(stations));
+}
+
 bool Ostrel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == root && event->type() == QEvent::Close) {
@@ -293,10 +300,12 @@ void Ostrel::receive_schedule_data(const FetchResult& result)
 {
     set_busy(false);
     const StationQuery query = read_station_answer(result, station_name);
-    if (query.failure)
+    if (query.failure) {
         message_box::information(root, QStringLiteral("错误"), *query.failure);
-    else
-        show_schedule(query.records, station_name);
+        return;
+    }
+    show_schedule(query.records, station_name);
+    station_completer_->add_read(station_name, query.records);
 }
 
 void Ostrel::show_schedule(const std::vector<TrainRecord>& data, const QString& station, const QString& summary_note)

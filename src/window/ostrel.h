@@ -5,6 +5,7 @@
 #include "model/data_source.h"
 #include "model/train_record.h"
 #include "model/train_summary.h"
+#include "pinyin/known_station.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +25,7 @@ class QWidget;
 namespace ostrel {
 
 class FindBar;
+class StationCompleter;
 class TrainList;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
@@ -38,6 +40,8 @@ public:
     void hook_close_box();
     // The defaults suit the real site; tests shorten them.
     void set_request_limits(std::chrono::milliseconds deadline, qint64 body_cap);
+    // The stations the entry offers as the user types.
+    void set_known_stations(std::vector<KnownStation> stations);
 
     void fetch_schedule();
     void display_schedule_data(const std::vector<TrainRecord>& data);
@@ -93,6 +97,7 @@ private:
     QString source_url_;
     QLabel* footer_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
+    StationCompleter* station_completer_ = nullptr;
     ScheduleFetcher fetcher_;
     // Counts of the rows of the last query, for the summary; none while a query runs or after it failed.
     std::optional<TrainCounts> counts_;

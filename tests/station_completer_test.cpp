@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "support/https_server.h"
+#include "support/query_fixture.h"
+#include "support/station_page.h"
+#include "window/station_completer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using ostrel::testing::HttpsServer;
+using ostrel::testing::kSearchPath;
+using ostrel::testing::QueryFixture;
+using ostrel::testing::Response;
+using ostrel::testing::station_page;
+using ostrel::testing::WindowFixture;
+
+namespace {
+
+std::vector<KnownStation> known(std::initializer_list<const char*> names)
+{
+    std::vector<KnownStation> stations;
+    for (const char* name : names)
+        stations.push_back({QString::fromUtf8(name), {}, 0});
+    return stations;
+}
+
+QAbstractItemView* popup_of(const WindowFixture& f)
+{
+    auto* completer = f.window->entry_station->findChild<StationCompleter*>(QStringLiteral("station_completer"));
+    return completer ? completer->popup() : nullptr;
+}
+
+QStringList offered(QAbstractItemView* popup)
+{
+    QStringList names;
+    for (int r = 0; r < popup->model()->rowCount(); ++r)
+        names.append(popup->model()->index(r, 0).data().toString());
+    return names;
+}
+
+void type_into(QLineEdit* entry, const QString& text)
+{
+    entry->setFocus();
+    QTest::keyClicks(entry, text);
+}
+
+bool shown(QAbstractItemView* popup)
+{
+    return QTest::qWaitFor([popup] { return popup->isVisible(); }, 5000);
+}
+
+// Chinese arrives from an input method, committed at once.
+void commit_into(QLineEdit* entry, const QString& text)
+{
+    entry->setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(entry, &event);
+}
+
+} // namespace
+
+TEST(StationCompleter, OffersStationsAsTypedAndNeverPicksForTheUser)
+{
+    WindowFixture f;
+    f.window->set_known_stations(known({"宝鸡西", "北京", "北京西", "长沙"}));
+    QAbstractItemView* popup = popup_of(f);
+    ASSERT_NE(popup, nullptr);
+
+    type_into(f.window->entry_station, QStringLiteral("bjx"));
+    ASSERT_TRUE(shown(popup));
+    EXPECT_EQ(offered(popup), (QStringList{QStringLiteral("北京西"), QStringLiteral("宝鸡西")}));
+    EXPECT_EQ(f.window->entry_station->text(), QStringLiteral("bjx"));
+
+    // Enter while the popup is open closes it and leaves the typed text; with it closed, Enter starts nothing.
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    QTest::keyClick(f.window->entry_station, Qt::Key_Return);
+    EXPECT_EQ(f.window->entry_station->text(), QStringLiteral("bjx"));
+    EXPECT_TRUE(f.window->station_name.isEmpty());
+    EXPECT_TRUE(f.boxes.boxes().isEmpty());
+
+    // 读取 reads exactly what is typed, not the first station offered.
+    QTest::mouseClick(f.window->btn_fetch, Qt::LeftButton);
+    EXPECT_EQ(f.window->station_name, QStringLiteral("bjx"));
+}
+
+TEST(StationCompleter, AStationChosenFromThePopupFillsTheEntry)
+{
+    WindowFixture f;
+    f.window->set_known_stations(known({"重庆", "重庆北", "长沙"}));
+    QAbstractItemView* popup = popup_of(f);
+    type_into(f.window->entry_station, QStringLiteral("cq"));
+    ASSERT_TRUE(shown(popup));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    EXPECT_EQ(f.window->entry_station->text(), QStringLiteral("cq"));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(f.window->entry_station->text(), QStringLiteral("重庆北"));
+}
+
+TEST(StationCompleter, NoPopupForANameThatIsNoStation)
+{
+    WindowFixture f;
+    f.window->set_known_stations(known({"北京", "长沙"}));
+    QAbstractItemView* popup = popup_of(f);
+    type_into(f.window->entry_station, QStringLiteral("b"));
+    ASSERT_TRUE(shown(popup));
+    QTest::keyClicks(f.window->entry_station, QStringLiteral("q"));
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 5000));
+    f.window->entry_station->clear();
+    commit_into(f.window->entry_station, QStringLiteral("火星"));
+    QTest::qWait(50);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST(StationCompleter, AReadTeachesTheStationAndItsTrainsEnds)
+{
+    HttpsServer server;
+    server.set_response(kSearchPath, Response::page(station_page({
+                                         {"G1", "北京南", "上海虹桥", "----", "09:00"},
+                                         {"K2", "哈尔滨", "北京南", "10:00", "----"},
+                                     })));
+    QueryFixture f(server.base_url());
+    ASSERT_TRUE(f.query(QStringLiteral("北京南")));
+    QAbstractItemView* popup = popup_of(f);
+    f.window->entry_station->clear();
+    type_into(f.window->entry_station, QStringLiteral("haerb"));
+    ASSERT_TRUE(shown(popup));
+    EXPECT_EQ(offered(popup), QStringList{QStringLiteral("哈尔滨")});
+    f.window->entry_station->clear();
+    type_into(f.window->entry_station, QStringLiteral("shanghai"));
+    ASSERT_TRUE(shown(popup));
+    EXPECT_EQ(offered(popup), QStringList{QStringLiteral("上海虹桥")});
+}
