@@ -7,7 +7,10 @@ namespace ostrel {
 
 namespace {
 
-// Handle values are multiples of four; a process of ours holds a few hundred at most, far below this.
+// Handle values are multiples of four, handed out from the bottom of the process's table, so its handles sit close
+// together; past a stretch of unused values this long above the last one in use, none is left. A process of ours
+// holds a few hundred handles.
+constexpr ULONG_PTR kUnusedStretch = 4 * 256;
 constexpr ULONG_PTR kLastHandleValue = ULONG_PTR(1) << 18;
 
 bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
@@ -31,19 +34,22 @@ void close_own_handles_to(const wchar_t* path) noexcept
     ::CloseHandle(probe);
     if (!known)
         return;
+    // Windows tells how many handles there are (Wine says none), so that a table with larger gaps is still read
+    // through to the last one.
     DWORD open_handles = 0;
     if (!::GetProcessHandleCount(::GetCurrentProcess(), &open_handles))
         open_handles = 0;
     DWORD seen = 0;
+    ULONG_PTR last_in_use = 0;
     for (ULONG_PTR value = 4; value <= kLastHandleValue; value += 4) {
-        // Once every handle the count knows of has been seen, and a margin for those opened since, none is left.
-        if (open_handles != 0 && seen > open_handles + 64)
+        if (value > last_in_use + kUnusedStretch && seen >= open_handles)
             break;
         const auto handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
         if (!::GetHandleInformation(handle, &flags))
             continue;
         ++seen;
+        last_in_use = value;
         // Only files on disk are asked who they are: asking a pipe may wait on another thread's read.
         if (::GetFileType(handle) != FILE_TYPE_DISK)
             continue;
