@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Prints deb822 deb-src stanzas for the release's own suites, made from the deb entries apt already uses.
+"""apt_sources.py CODENAME [ROOT]: prints deb822 deb-src stanzas for the release's own suites, made from the deb entries apt already uses.
 
 Reads /etc/apt/sources.list (one-line form) and /etc/apt/sources.list.d/*.list and *.sources (one-line and deb822
 forms), so that source packages come from the mirror the machine installs from. Only suites of the given release
@@ -8,6 +8,7 @@ forms), so that source packages come from the mirror the machine installs from. 
 carries sources, and one missing index would fail the whole update.
 """
 import glob
+import os
 import re
 import sys
 
@@ -52,16 +53,16 @@ def deb822_entries(text):
             yield fields
 
 
-def main():
-    codename = sys.argv[1]
+def source_stanzas(codename, root="/"):
+    etc = os.path.join(root, "etc/apt")
     entries = []
-    for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
+    for path in [os.path.join(etc, "sources.list")] + sorted(glob.glob(os.path.join(etc, "sources.list.d/*.list"))):
         try:
             with open(path, encoding="utf-8") as file:
                 entries += one_line_entries(file.read())
         except FileNotFoundError:
             pass
-    for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for path in sorted(glob.glob(os.path.join(etc, "sources.list.d/*.sources"))):
         with open(path, encoding="utf-8") as file:
             entries += deb822_entries(file.read())
     stanzas = []
@@ -76,6 +77,11 @@ def main():
         text = "\n".join(f"{key}: {value}" for key, value in stanza.items())
         if text not in stanzas:
             stanzas.append(text)
+    return stanzas
+
+
+def main():
+    stanzas = source_stanzas(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "/")
     print("\n\n".join(stanzas))
     return 0 if stanzas else 1
 
