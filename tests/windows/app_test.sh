@@ -45,7 +45,8 @@ for dll in "$folder"/*.dll; do
     grep -qx "$(basename "$dll" | tr '[:upper:]' '[:lower:]')" <<<"$imports" || fail "shipped but never loaded: $dll"
 done
 for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll \
-    translations/qtbase_zh_CN.qm licenses/SOURCES.txt; do
+    translations/qtbase_zh_CN.qm licenses/SOURCES.txt licenses/SQLite/debian-copyright.txt \
+    licenses/gumbo/COPYING.txt; do
     [[ -f "$folder/$plugin" ]] || fail "missing from the zip: $plugin"
 done
 
