@@ -390,16 +390,15 @@ main() {
     # shellcheck disable=SC2154 # status is set by the trap itself
     trap 'status=$?; [[ $status -eq 0 ]] || say "FAILED${current_part:+ in the part $current_part} (status $status); see above"' EXIT
     check_host
-    local started=$SECONDS
-    mkdir -p "$prefix" "$sources" "$builds"
-    install_packages
-    update_source_index
-    resolve_versions "${debian_sources[@]}"
-    local parts=("$@") number=0
+    local parts=("$@") number=0 started=$SECONDS
     [[ ${#parts[@]} -eq 0 ]] && parts=("${all_parts[@]}")
     for part in "${parts[@]}"; do
         [[ " ${all_parts[*]} " == *" $part "* ]] || die "no part named $part (parts: ${all_parts[*]})"
     done
+    mkdir -p "$prefix" "$sources" "$builds"
+    install_packages
+    update_source_index
+    resolve_versions "${debian_sources[@]}"
     for part in "${parts[@]}"; do
         number=$((number + 1))
         run_part "$part" "$number" "${#parts[@]}"
