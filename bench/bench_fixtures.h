@@ -31,5 +31,7 @@ bool any_benchmark_failed();
 
 void register_stage_benchmarks(const std::vector<int>& train_counts);
 void register_window_benchmarks(const std::vector<int>& train_counts);
+// Pages shaped to be hard for the tree builder, as long as the largest count's page twice over, at most the body cap.
+void register_hostile_page_benchmarks(int largest_trains);
 
 } // namespace ostrel::bench

@@ -2,6 +2,7 @@
 #include "bench_fixtures.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ostrel::bench::register_stage_benchmarks(train_counts);
     ostrel::bench::register_window_benchmarks(train_counts);
+    ostrel::bench::register_hostile_page_benchmarks(*std::max_element(train_counts.begin(), train_counts.end()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Writes a workbook from arbitrary cell texts, then opens the package and parses every XML part strictly with
-// libxml2, as a spreadsheet application would. A part that does not parse, a package that does not open, a cell that
-// reads back as other text than the one shown, or a file left behind is a finding; a refusal with a description is
-// fine only for a cell at Excel's limit.
+// Writes a workbook from arbitrary cell texts, with the fills and notes of rows that share a route, then opens the
+// package and parses every XML part strictly with libxml2, as a spreadsheet application would. A part that does not
+// parse, a package that does not open, a cell that reads back as other text than the one shown, or a file left
+// behind is a finding; a refusal with a description is fine only for a cell at Excel's limit.
 
+#include "export/exporter.h"
 #include "export/workbook_writer.h"
 
 #include <QByteArray>
@@ -161,6 +162,9 @@ Cells read_cells(const std::map<QString, QByteArray>& parts)
         for (const xmlNode* c = row->children; c; c = c->next) {
             if (c->type != XML_ELEMENT_NODE)
                 continue;
+            // A blank cell is written only to carry a duplicate group's fill.
+            if (!child_named(c, "v") && !xmlHasProp(c, BAD_CAST "t"))
+                continue;
             require(attribute(c, "t") == u"s", "a cell that is not text");
             const std::size_t index = text_of(child_named(c, "v")).toULong();
             require(index < strings.size(), "a cell names a missing string");
@@ -229,10 +233,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (std::string& cell : row)
             cell = cell_text(input);
     }
+    // In the export's order, with its fills and notes: rows sharing a route, as empty texts often do, get notes
+    // holding their arbitrary train numbers.
+    const ostrel::StationRows sheet = ostrel::station_rows(std::move(rows));
     bool over_limit = false;
-    const Cells expected = expected_cells(rows, over_limit);
+    const Cells expected = expected_cells(sheet.rows, over_limit);
 
-    const std::optional<std::string> failure = ostrel::write_workbook(target, rows);
+    const std::optional<std::string> failure = ostrel::write_workbook(target, sheet.rows, sheet.marks);
     const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     if (failure) {
         require(!failure->empty(), "a refusal without a description");

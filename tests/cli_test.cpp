@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sheet_names.h"
+#include "cli/station_list.h"
+#include "support/files.h"
 #include "support/https_server.h"
+#include "support/query_fixture.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+using ostrel::testing::contents;
+using ostrel::testing::entries;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::read_workbook;
@@ -31,8 +39,11 @@ struct Finished {
 class CliProcess {
 public:
     CliProcess(const QString& program, const QStringList& arguments, const QString& folder,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const std::function<void()>& in_child = {})
     {
+        if (in_child)
+            process_.setChildProcessModifier(in_child);
         process_.setProgram(program);
         process_.setArguments(arguments);
         process_.setWorkingDirectory(folder);
@@ -46,7 +57,7 @@ public:
             process_.waitForFinished(5000);
         }
     }
-    void interrupt() { ::kill(static_cast<pid_t>(process_.processId()), SIGINT); }
+    void interrupt(int signal_number = SIGINT) { ::kill(static_cast<pid_t>(process_.processId()), signal_number); }
     // Standard error so far; signals sent in a row may merge, so a second Ctrl+C waits for the first one's notice.
     bool wait_for_error(const QString& text)
     {
@@ -81,12 +92,6 @@ QByteArray search_target(const QByteArray& station)
     return kSearchPath + "?name=" + station.toPercentEncoding();
 }
 
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A site with a page for each of a few stations; others get 404.
 class Site {
 public:
@@ -104,9 +109,24 @@ public:
         server.set_response(search_target("长沙"),
                             Response::page(station_page({{"G5", "北京", "广州", "09:00", "09:05"}})));
     }
-    CliProcess start(const QStringList& arguments, const QString& folder)
+    // One train, G7, passing through, `bytes` at a time every 100 ms: a request to interrupt.
+    void answer_slowly(const QByteArray& station, int bytes)
     {
-        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), arguments, folder, environment_);
+        Response slow = Response::page(station_page({{"G7", "北京", "上海", "09:00", "09:05"}}));
+        slow.drip_bytes = bytes;
+        slow.drip_interval = 100ms;
+        server.set_response(search_target(station), slow);
+    }
+    CliProcess start(const QStringList& arguments, const QString& folder, const std::function<void()>& in_child = {})
+    {
+        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), arguments, folder, environment_, in_child);
+    }
+    // The same program aimed at another address, with this site's certificate still trusted.
+    CliProcess start_at(const QString& url, const QStringList& arguments, const QString& folder)
+    {
+        QProcessEnvironment environment = environment_;
+        environment.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), url);
+        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), arguments, folder, environment);
     }
 
     HttpsServer server;
@@ -115,11 +135,6 @@ private:
     QTemporaryDir folder_;
     QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
 };
-
-QStringList files_in(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 // A page of many trains, so that writing its workbook takes long enough to be interrupted.
 QByteArray big_page(int trains)
@@ -149,9 +164,9 @@ TEST(OstrelCli, RunsEachStationInOrderAndGoesOnPastAFailure)
                        "西安\t失败：无法获取西安的列车信息\n"
                        "长沙\t共1\t始发0\t终到0\t过路1\tok\n");
     EXPECT_EQ(run.err, "ostrel-cli: 西安：无法获取西安的列车信息\n") << run.err.toStdString();
-    EXPECT_EQ(files_in(out.path()),
+    EXPECT_EQ(entries(out.path()),
               QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx", "长沙_信息.txt", "长沙_列车信息.xlsx"}));
-    EXPECT_EQ(read_all(out.filePath("武汉_信息.txt")).count("经检测，【"), 1);
+    EXPECT_EQ(contents(out.filePath("武汉_信息.txt")).count("经检测，【"), 1);
     const auto book = read_workbook(out.filePath("武汉_列车信息.xlsx"));
     ASSERT_EQ(book.load_error, "");
     ASSERT_EQ(book.rows.size(), 4u);
@@ -198,7 +213,7 @@ TEST(OstrelCli, ReadsASavedPageWithoutTheSite)
     const auto book = read_workbook(out.filePath("武汉_列车信息.xlsx"));
     ASSERT_EQ(book.rows.size(), 3u);
     EXPECT_EQ(book.rows[1][0].value, "D1"); // sorted by number, as the window exports
-    EXPECT_EQ(read_all(out.filePath("武汉_信息.txt")), "\n");
+    EXPECT_EQ(contents(out.filePath("武汉_信息.txt")), "\n");
 
     run = run_cli({"--page", out.filePath("missing.html"), "-o", out.path(), "武汉"}, out.path());
     EXPECT_EQ(run.exit_code, 1);
@@ -244,6 +259,47 @@ TEST(OstrelCli, WritesTheCombinedWorkbookWithExcelSheetNames)
     EXPECT_EQ(wuhan[3][0].value, "K9");
 }
 
+// Groups found in page order, as the window finds them, then carried through the sort into both workbooks.
+TEST(OstrelCli, MarksTheDuplicateGroupsInTheStationsWorkbookAndItsCombinedSheet)
+{
+    Site site;
+    site.server.set_response(search_target("郑州"),
+                             Response::page(station_page({{"T6", "北京", "上海", "08:00", "08:05"},
+                                                          {"K2", "天津", "上海", "09:00", "09:05"},
+                                                          {"T5", "北京", "上海", "08:00", "08:05"},
+                                                          {"Z1", "北京", "上海", "08:00", "08:06"},
+                                                          {"K1", "天津", "上海", "09:00", "09:05"}})));
+    QTemporaryDir out;
+    const QString combined = out.filePath("全线.xlsx");
+    const Finished run =
+        site.start({"-q", "--delay", "0", "--combined", combined, "-o", out.path(), "郑州"}, out.path()).wait();
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+
+    const auto station = read_workbook(out.filePath("郑州_列车信息.xlsx"));
+    const auto book = read_workbook(combined);
+    ASSERT_EQ(station.load_error, "");
+    ASSERT_EQ(book.load_error, "");
+    const auto& sheet = book.sheets.at("郑州");
+    ASSERT_EQ(sheet.size(), 6u);
+    ASSERT_EQ(station.rows.size(), 6u);
+    const QString same = "的始发站、终到站、到点和开点都相同";
+    const QStringList notes = {"", "与K2" + same, "与K1" + same, "与T6" + same, "与T5" + same, ""};
+    for (std::size_t r = 0; r < sheet.size(); ++r) {
+        EXPECT_EQ(sheet[r][0].note, notes[qsizetype(r)]) << "row " << r + 1;
+        for (std::size_t c = 0; c < sheet[r].size(); ++c) {
+            EXPECT_EQ(sheet[r][c].value, station.rows[r][c].value) << "row " << r + 1;
+            EXPECT_EQ(sheet[r][c].fill, station.rows[r][c].fill) << "row " << r + 1;
+            EXPECT_EQ(sheet[r][c].note, station.rows[r][c].note) << "row " << r + 1;
+        }
+    }
+    // K1 K2 T5 T6 Z1: the K pair leads the report, so the two pairs take different tints.
+    EXPECT_NE(sheet[1][0].fill, "");
+    EXPECT_EQ(sheet[1][0].fill, sheet[2][0].fill);
+    EXPECT_EQ(sheet[3][0].fill, sheet[4][0].fill);
+    EXPECT_NE(sheet[1][0].fill, sheet[3][0].fill);
+    EXPECT_EQ(sheet[5][0].fill, "");
+}
+
 TEST(OstrelCli, ExitStatusAndUsageErrors)
 {
     QTemporaryDir out;
@@ -256,8 +312,11 @@ TEST(OstrelCli, ExitStatusAndUsageErrors)
         {{"--delay", "x", "武汉"}, "--delay"},
         {{"--delay", "-1", "武汉"}, "--delay"},
         {{"--page", "p.html", "武汉", "长沙"}, "--page 只能配一个站名"},
-        {{"--from", "missing.txt"}, "无法读取站名文件"},
-        {{"-o"}, "缺少"},
+        {{"--from", "missing.txt"}, "无法读取站名文件 missing.txt：文件不存在"},
+        {{"-o"}, "选项 -o 缺少值"},
+        {{"武汉", "--delay"}, "选项 --delay 缺少值"},
+        {{"--quiet=yes", "武汉"}, "选项 --quiet 不带值"},
+        {{"--encoding", "latin1", "武汉"}, "--encoding 须为 utf-8 或 gbk：latin1"},
         {{""}, "站名不能为空"},
     };
     for (const auto& c : cases) {
@@ -274,16 +333,13 @@ TEST(OstrelCli, ExitStatusAndUsageErrors)
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_TRUE(help.out.startsWith("用法：ostrel-cli [选项] 站名...")) << help.out.toStdString();
     EXPECT_EQ(run_cli({"-v"}, out.path()).out, "ostrel-cli 1.0\n");
-    EXPECT_TRUE(files_in(out.path()).isEmpty());
+    EXPECT_TRUE(entries(out.path()).isEmpty());
 }
 
 TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
 {
     Site site;
-    Response slow = Response::page(station_page({{"G7", "北京", "上海", "09:00", "09:05"}}));
-    slow.drip_bytes = 1;
-    slow.drip_interval = 100ms;
-    site.server.set_response(search_target("西安"), slow);
+    site.answer_slowly("西安", 1);
     QTemporaryDir out;
     CliProcess cli = site.start({"--delay", "0", "-o", out.path(), "武汉", "西安", "长沙"}, out.path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 2; }, 20000));
@@ -291,11 +347,12 @@ TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
     const Finished run = cli.wait();
     EXPECT_EQ(run.exit_code, 130);
     EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
-    EXPECT_EQ(files_in(out.path()), QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx"}));
+    EXPECT_EQ(entries(out.path()), QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx"}));
     EXPECT_EQ(site.server.requests().size(), 2);
 }
 
-TEST(OstrelCli, CtrlCWhileWritingLeavesOnlyCompleteFiles)
+// Ctrl+C, a service manager's SIGTERM and a closed terminal's SIGHUP end a run alike.
+TEST(OstrelCli, StopSignalsWhileWritingLeaveOnlyCompleteFiles)
 {
     QTemporaryDir out;
     const QString page = out.filePath("page.html");
@@ -307,6 +364,7 @@ TEST(OstrelCli, CtrlCWhileWritingLeavesOnlyCompleteFiles)
     const auto writing = [&] {
         return !QDir(folder).entryList({".ostrel-*.tmp"}, QDir::Files | QDir::Hidden).isEmpty();
     };
+    const QString workbook = QDir(folder).filePath("北京_列车信息.xlsx");
 
     // Once: the file being written is finished, with its companion, and the run ends there.
     {
@@ -315,22 +373,43 @@ TEST(OstrelCli, CtrlCWhileWritingLeavesOnlyCompleteFiles)
         cli.interrupt();
         const Finished run = cli.wait();
         EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
-        EXPECT_EQ(files_in(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
-        EXPECT_EQ(read_workbook(QDir(folder).filePath("北京_列车信息.xlsx")).rows.size(), 20001u);
+        EXPECT_EQ(entries(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
+        EXPECT_EQ(read_workbook(workbook).rows.size(), 20001u);
     }
+    const QByteArray complete = contents(workbook);
     // Twice: at once, and the temporary file goes with it; the files of the run before stay whole.
-    {
+    const std::pair<int, const char*> signals_[] = {
+        {SIGINT, "再按 Ctrl+C 立即停止"},
+        {SIGTERM, "再次请求立即停止"},
+        {SIGHUP, "再次请求立即停止"},
+    };
+    for (const auto& [signal_number, notice] : signals_) {
         CliProcess cli(QStringLiteral(OSTREL_CLI), {"-q", "--page", page, "-o", folder, "北京"}, out.path());
-        ASSERT_TRUE(QTest::qWaitFor(writing, 30000));
-        cli.interrupt();
-        ASSERT_TRUE(cli.wait_for_error("再按 Ctrl+C 立即停止"));
-        cli.interrupt();
+        ASSERT_TRUE(QTest::qWaitFor(writing, 30000)) << signal_number;
+        cli.interrupt(signal_number);
+        ASSERT_TRUE(cli.wait_for_error(QString::fromUtf8(notice))) << signal_number;
+        cli.interrupt(signal_number);
         const Finished run = cli.wait();
-        EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
+        EXPECT_EQ(run.exit_code, 130) << signal_number << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith("ostrel-cli: 已中断\n")) << run.err.toStdString(); // ended at once
-        EXPECT_EQ(files_in(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
-        EXPECT_EQ(read_workbook(QDir(folder).filePath("北京_列车信息.xlsx")).rows.size(), 20001u);
+        EXPECT_EQ(entries(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"})) << signal_number;
+        EXPECT_EQ(contents(workbook), complete) << signal_number;
     }
+}
+
+// Started under nohup, the program keeps ignoring the hang-up it was told to ignore.
+TEST(OstrelCli, AnIgnoredHangUpStaysIgnored)
+{
+    Site site;
+    site.answer_slowly("西安", 64);
+    QTemporaryDir out;
+    CliProcess cli = site.start({"-o", out.path(), "西安"}, out.path(), [] { ::signal(SIGHUP, SIG_IGN); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 1; }, 20000));
+    cli.interrupt(SIGHUP);
+    const Finished run = cli.wait();
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "西安\t共1\t始发0\t终到0\t过路1\tok\n");
+    EXPECT_EQ(run.err, "") << run.err.toStdString();
 }
 
 TEST(OstrelCli, SheetNamesFollowExcelsRules)
@@ -351,4 +430,205 @@ TEST(OstrelCli, SheetNamesFollowExcelsRules)
     for (const auto& c : cases)
         EXPECT_EQ(ostrel::cli::worksheet_names(c.wanted, {"汇总", "History"}), c.names)
             << c.wanted.join(',').toStdString();
+}
+
+// Short GBK text is often valid UTF-8 as well: 太原 in GBK reads as "\u032B\u052D".
+TEST(OstrelCli, StationListsAreReadInTheEncodingWhoseNamesMakeSense)
+{
+    using ostrel::cli::ListEncoding;
+    const struct {
+        QByteArray bytes;
+        ListEncoding encoding;
+        QStringList names;
+        const char* error;
+    } cases[] = {
+        {"\xCC\xAB\xD4\xAD", ListEncoding::Detect, {"太原"}, ""},
+        {"\xD3\xA5\xCC\xB6\r\n", ListEncoding::Detect, {"鹰潭"}, ""},
+        {"\xC2\xB7", ListEncoding::Detect, {"路"}, ""}, // "·" in UTF-8: punctuation alone names nothing
+        {"太原\r\n\r\n 鹰潭 \n", ListEncoding::Detect, {"太原", "鹰潭"}, ""},
+        {"\xEF\xBB\xBF太原", ListEncoding::Detect, {"太原"}, ""},
+        {QByteArray("\xFF\xFE\x2A\x59\x9F\x53", 6), ListEncoding::Detect, {"太原"}, ""}, // UTF-16 with its mark
+        {"Beijing West\nG1 北京南（京沪）·2", ListEncoding::Detect, {"Beijing West", "G1 北京南（京沪）·2"}, ""},
+        {"\xCC\xAB\xD4\xAD", ListEncoding::Utf8, {"\u032B\u052D"}, ""}, // said outright
+        {"\xCC\xAB\n\xD4", ListEncoding::Gbk, {}, "第2行不是有效的GBK文本"},
+        {"\xCC\xAB\xD4\xAD", ListEncoding::Gbk, {"太原"}, ""},
+        {"\xB3\xA4\xC9\xB3", ListEncoding::Utf8, {}, "第1行不是有效的UTF-8文本"},
+        {"太原\n\x01x\n", ListEncoding::Detect, {}, "第2行既不是UTF-8也不是GBK编码的站名"},
+        {"ok\n\n\x80\x80", ListEncoding::Detect, {}, "第3行既不是UTF-8也不是GBK编码的站名"},
+        // Read as GBK this fails on line 1; the UTF-8 reading, which gets further, names the line.
+        {"太原\n鹰潭\n\xE2\x82\xAC", ListEncoding::Detect, {}, "第3行既不是UTF-8也不是GBK编码的站名"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto names = ostrel::cli::station_names(c.bytes, c.encoding, error);
+        const QString expected_error = QString::fromUtf8(c.error);
+        EXPECT_EQ(names.value_or(QStringList()), c.names) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(names.has_value(), expected_error.isEmpty()) << c.bytes.toHex().toStdString();
+        if (expected_error.isEmpty())
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_TRUE(error.startsWith(expected_error)) << error.toStdString();
+    }
+}
+
+TEST(OstrelCli, AStationListNoReadingMakesSenseOfIsAUsageError)
+{
+    QTemporaryDir out;
+    const QString page = out.filePath("page.html");
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(station_page({{"D1", "太原", "北京", "----", "07:00"}}));
+    file.close();
+    const auto list = [&](const QString& name, const QByteArray& bytes) {
+        QFile list_file(out.filePath(name));
+        EXPECT_TRUE(list_file.open(QIODevice::WriteOnly) && list_file.write(bytes) == bytes.size());
+        return list_file.fileName();
+    };
+    const QString gbk = list("gbk.txt", "\xCC\xAB\xD4\xAD\n");
+    const QString broken = list("broken.txt", "\xCC\xAB\xD4\xAD\n\x80\n");
+
+    Finished run = run_cli({"--page", page, "-f", gbk, "-o", out.path()}, out.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "太原\t共1\t始发1\t终到0\t过路0\tok\n");
+    EXPECT_TRUE(QFile::exists(out.filePath("太原_列车信息.xlsx")));
+
+    run = run_cli({"--page", page, "-f", broken, "-o", out.path()}, out.path());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.err.startsWith("ostrel-cli: 站名文件 " + broken + " 第2行")) << run.err.toStdString();
+
+    run = run_cli({"--encoding", "UTF-8", "--page", page, "-f", list("gbk2.txt", "\xB3\xA4\xC9\xB3"), "-o", out.path()},
+                  out.path());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.err.contains("第1行不是有效的UTF-8文本")) << run.err.toStdString();
+}
+
+TEST(OstrelCli, SaysWhyAStationFailedAndGivesUpOnASiteOutOfReach)
+{
+    Site site;
+    HttpsServer untrusted(HttpsServer::Transport::UntrustedTls);
+    QTemporaryDir out;
+    const QStringList stations = {"甲", "乙", "丙", "丁", "戊"};
+    const struct {
+        QString url;
+        const char* reason;
+    } unreachable[] = {
+        {QStringLiteral("https://127.0.0.1:%1").arg(ostrel::testing::closed_port()), "网站拒绝连接"},
+        {untrusted.base_url(), "网站的证书未通过验证"},
+        {QStringLiteral("https://ostrel-test.invalid"), "无法解析网站的域名"},
+    };
+    for (const auto& c : unreachable) {
+        const Finished run =
+            site.start_at(c.url, QStringList{"--delay", "0", "-o", out.path()} + stations, out.path()).wait();
+        EXPECT_EQ(run.exit_code, 1);
+        const QString failed =
+            QStringLiteral("\t失败：未查询到该车站的时刻表信息！（%1").arg(QString::fromUtf8(c.reason));
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
+        for (int index = 0; index < 3; ++index)
+            EXPECT_TRUE(lines[index].startsWith(stations[index] + failed)) << lines[index].toStdString();
+        EXPECT_EQ(lines[3], "丁\t未尝试");
+        EXPECT_EQ(lines[4], "戊\t未尝试");
+        EXPECT_TRUE(run.err.endsWith("ostrel-cli: 连续3站无法访问网站，停止；其余2站未尝试：丁、戊\n"))
+            << run.err.toStdString();
+    }
+    EXPECT_TRUE(untrusted.requests().isEmpty());
+
+    // A site that answers, however badly, is tried for every station; a 404 keeps the window's message alone.
+    site.server.set_response(search_target("环"), Response::redirect(search_target("环")));
+    const Finished run =
+        site.start({"--delay", "0", "-o", out.path(), "环", "西安", "环", "环", "环", "长沙"}, out.path()).wait();
+    EXPECT_EQ(run.exit_code, 1);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    EXPECT_EQ(lines[0], "环\t失败：未查询到该车站的时刻表信息！（网站的重定向过多或转到了不安全的地址）");
+    EXPECT_EQ(lines[1], "西安\t失败：无法获取西安的列车信息");
+    EXPECT_TRUE(lines[5].endsWith("ok"));
+}
+
+TEST(OstrelCli, ChecksEveryOutputPlaceBeforeTheFirstRequest)
+{
+    Site site;
+    QTemporaryDir out;
+    QFile file(out.filePath("a file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString read_only = out.filePath("read-only");
+    ASSERT_TRUE(QDir().mkpath(read_only));
+    QFile::setPermissions(read_only, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                         QFileDevice::ExeOther);
+    const QString writable = out.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(writable));
+    for (const QString& folder : {out.path(), writable})
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const struct {
+        QStringList arguments;
+        const char* reason;
+    } cases[] = {
+        {{"--combined", out.filePath("missing/全线.xlsx")}, "合并工作簿所在的文件夹不存在"},
+        {{"--combined", out.path()}, "合并工作簿的位置是一个文件夹"},
+        {{"-o", out.filePath("a file")}, "无法创建输出文件夹"},
+        {{"-o", read_only}, "无法在输出文件夹中写入文件"},
+        {{"--combined", read_only + "/全线.xlsx"}, "无法在合并工作簿所在的文件夹中写入文件"},
+    };
+    // Permission bits do not stop root: the program runs as nobody.
+    const auto as_nobody = [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+    };
+    for (const auto& c : cases) {
+        const QStringList arguments = {"--delay", "0", "-o", writable};
+        const Finished run =
+            site.start(arguments + c.arguments + QStringList{"武汉", "长沙"}, out.path(), as_nobody).wait();
+        EXPECT_EQ(run.exit_code, 2) << c.reason << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("ostrel-cli: ") + QString::fromUtf8(c.reason)))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(site.server.requests().isEmpty());
+    EXPECT_EQ(entries(out.path()), QStringList({"a file"}));
+    EXPECT_EQ(entries(writable), QStringList());
+}
+
+// The window's 读取 and 导出 and the command line make the same two files of the same page.
+TEST(OstrelCli, WritesTheSameTwoFilesAsTheWindow)
+{
+    Site site;
+    const QString previous = QDir::currentPath();
+    QTemporaryDir by_window;
+    QTemporaryDir by_cli;
+    {
+        ostrel::testing::QueryFixture window(site.server.base_url());
+        ASSERT_TRUE(window.query(QStringLiteral("武汉")));
+        ASSERT_TRUE(QDir::setCurrent(by_window.path()));
+        QTest::mouseClick(window.window->btn_export, Qt::LeftButton);
+        QDir::setCurrent(previous);
+        ASSERT_EQ(window.boxes.boxes().size(), 1);
+        EXPECT_EQ(window.boxes.boxes().back().text, QStringLiteral("导出成功！"));
+    }
+    const Finished run = site.start({"-q", "-o", by_cli.path(), "武汉"}, by_cli.path()).wait();
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+
+    const QStringList names = {"武汉_信息.txt", "武汉_列车信息.xlsx"};
+    EXPECT_EQ(entries(by_window.path()), names);
+    EXPECT_EQ(entries(by_cli.path()), names);
+    const QByteArray text = contents(by_window.filePath(names[0]));
+    EXPECT_TRUE(text.contains("G1") && text.contains("G3")) << text.toStdString();
+    EXPECT_EQ(contents(by_cli.filePath(names[0])), text);
+    const auto window_book = read_workbook(by_window.filePath(names[1]));
+    const auto cli_book = read_workbook(by_cli.filePath(names[1]));
+    ASSERT_EQ(window_book.load_error, "");
+    ASSERT_EQ(window_book.rows.size(), 4u);
+    EXPECT_EQ(cli_book.sheet_names, window_book.sheet_names);
+    ASSERT_EQ(cli_book.rows.size(), window_book.rows.size());
+    for (std::size_t row = 0; row < window_book.rows.size(); ++row) {
+        ASSERT_EQ(cli_book.rows[row].size(), window_book.rows[row].size());
+        for (std::size_t column = 0; column < window_book.rows[row].size(); ++column) {
+            EXPECT_EQ(cli_book.rows[row][column].value, window_book.rows[row][column].value) << row << "," << column;
+            EXPECT_EQ(cli_book.rows[row][column].type, window_book.rows[row][column].type) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(cli_book.freeze_panes, window_book.freeze_panes);
+    EXPECT_EQ(cli_book.auto_filter, window_book.auto_filter);
+    EXPECT_EQ(cli_book.column_widths, window_book.column_widths);
 }

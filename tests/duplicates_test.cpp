@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "duplicates/duplicate_report.h"
+#include "model/train_summary.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 using ostrel::DuplicateGroup;
+using ostrel::DuplicateMark;
 using ostrel::TrainRecord;
 
 namespace {
@@ -40,6 +43,10 @@ void PrintTo(const DuplicateGroup& group, std::ostream* os)
     for (const std::size_t row : group.rows)
         *os << ' ' << row;
     *os << " } " << group.message;
+}
+void PrintTo(const DuplicateMark& mark, std::ostream* os)
+{
+    *os << "group " << mark.group << ' ' << mark.note;
 }
 } // namespace ostrel
 
@@ -84,6 +91,11 @@ TEST(DuplicateReport, WritesOneSortedMessagePerSetOfNumbers)
         for (const DuplicateGroup& group : ostrel::duplicate_groups(c.data))
             group_messages.push_back(group.message);
         EXPECT_EQ(joined(group_messages), c.expected) << c.name;
+
+        // As the information box and the text file hold it, with the number of messages.
+        std::size_t count = 99;
+        EXPECT_EQ(ostrel::duplicate_report_text(c.data, &count).toStdString(), c.expected) << c.name;
+        EXPECT_EQ(count, group_messages.size()) << c.name;
     }
 }
 
@@ -105,4 +117,48 @@ TEST(DuplicateReport, GroupsMapRowsToTheirMessage)
         {{0, 2, 3, 4}, message("K1】,【K2")},
     };
     EXPECT_EQ(ostrel::duplicate_groups(data), expected);
+}
+
+TEST(DuplicateReport, MarksEachGroupRowWithItsPlaceInTheReportAndTheOtherNumbers)
+{
+    using Marks = std::vector<std::optional<DuplicateMark>>;
+    const auto mark = [](std::size_t group, const std::string& others) {
+        return std::optional<DuplicateMark>({group, "与" + others + "的始发站、终到站、到点和开点都相同"});
+    };
+    const std::optional<DuplicateMark> none;
+    // Numbers long enough that a note lists two of four, or none of one.
+    std::vector<TrainRecord> long_numbers;
+    for (const char tail : {'1', '2', '3', '4'})
+        long_numbers.push_back(row((std::string(100, 'X') + tail).c_str(), "A"));
+    const std::string x = std::string(100, 'X');
+    struct Case {
+        const char* name;
+        std::vector<TrainRecord> data;
+        Marks expected;
+    };
+    const Case cases[] = {
+        {"no group", {row("K1", "A"), row("K2", "B")}, {none, none}},
+        // Route A is visited first but reported second (its key is "【T6】"); the others go in code-point order.
+        {"report place and code-point order",
+         {row("T5", "A"), row("T6", "A"), row("Z1", "C"), row("G3", "A"), row("C2", "B"), row("G20", "A"),
+          row("C1", "B")},
+         {mark(1, "G20、G3、T6"), mark(1, "G20、G3、T5"), none, mark(1, "G20、T5、T6"), mark(0, "C1"),
+          mark(1, "G3、T5、T6"), mark(0, "C2")}},
+        {"same pair on two routes",
+         {row("K2", "B"), row("K1", "A"), row("K2", "A"), row("K1", "B")},
+         {mark(0, "K1"), mark(0, "K2"), mark(0, "K1"), mark(0, "K2")}},
+        {"repeated number beside another",
+         {row("G1", "A"), row("G1", "A"), row("G2", "A")},
+         {mark(0, "G2"), mark(0, "G2"), mark(0, "G1")}},
+        {"one number only", {row("K9", "A"), row("K9", "A")}, {mark(0, "同车次其他行"), mark(0, "同车次其他行")}},
+        {"long numbers counted beyond a few",
+         long_numbers,
+         {mark(0, x + "2、" + x + "3等3个车次"), mark(0, x + "1、" + x + "3等3个车次"),
+          mark(0, x + "1、" + x + "2等3个车次"), mark(0, x + "1、" + x + "2等3个车次")}},
+        {"one number too long to list",
+         {row(std::string(400, 'Y').c_str(), "A"), row("K1", "A")},
+         {mark(0, "K1"), mark(0, "另外1个车次")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ostrel::duplicate_marks(c.data), c.expected) << c.name;
 }

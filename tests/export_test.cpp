@@ -6,8 +6,10 @@
 #include "support/files.h"
 #include "support/workbook_reader.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,27 @@ ChildOutcome export_in_child(const std::function<bool()>& set_up, const ExportDi
     return {true, report->at(0) == 'F' ? std::optional(report->mid(1).toStdString()) : std::nullopt};
 }
 
+// Three duplicate groups and a row one minute off one of them, in page order. The routes are visited 北京, 广州, 天津
+// and reported the other way round (by second numbers C1, E1, G3), and the sheet orders the rows by number.
+const std::vector<SheetRow> kMarkedRows = {
+    {"T6", "过路车", "北京", "上海", "08:00", "08:05"},  {"C2", "过路车", "天津", "广州", "09:00", ""},
+    {"G3", "始发车", "北京", "上海", "08:00", "08:05"},  {"D1", "过路车", "北京", "上海", "08:00", "08:06"},
+    {"C1", "终到车", "天津", "广州", "09:00", ""},       {"E2", "过路车", "广州", "深圳", "10:00", "10:05"},
+    {"G20", "过路车", "北京", "上海", "08:00", "08:05"}, {"E1", "过路车", "广州", "深圳", "10:00", "10:05"},
+};
+
+// A fill as openpyxl gives it, "AARRGGBB".
+QColor fill_colour(const QString& argb)
+{
+    return QColor(u'#' + argb.right(6));
+}
+
+// Grey as a black-and-white printer renders the colour, 0 black to 255 white.
+double printed_grey(const QColor& colour)
+{
+    return 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
+}
+
 } // namespace
 
 TEST(Export, WritesRowsByTrainNumberAsTextCellsAndTheInfoText)
@@ -152,6 +175,76 @@ TEST(Export, SheetHasFilterFrozenHeadingFittedWidthsAndNoNumberWarning)
     EXPECT_GT(width.at("F"), 6); // the heading "开点" with room for the filter button
 }
 
+TEST(Export, FillsEachDuplicateGroupInTurnAndNotesTheOtherNumbersOnEachTrain)
+{
+    ExportDir out;
+    ASSERT_EQ(out.run(kMarkedRows), std::nullopt);
+
+    const WorkbookContent book = read_workbook(out.path(kWorkbook));
+    const std::vector<SheetRow>& page = kMarkedRows;
+    expect_sheet(book, {page[4], page[1], page[3], page[7], page[5], page[6], page[2], page[0]});
+    ASSERT_EQ(book.rows.size(), 9u);
+    const QString same = QStringLiteral("的始发站、终到站、到点和开点都相同");
+    const struct {
+        int tint; // the group's place in the report, in turns of two; -1 for none
+        QString note;
+    } expected[] = {
+        {-1, ""},
+        {0, "与C2" + same},
+        {0, "与C1" + same},
+        {-1, ""},
+        {1, "与E2" + same},
+        {1, "与E1" + same},
+        {0, "与G3、T6" + same},
+        {0, "与G20、T6" + same},
+        {0, "与G20、G3" + same},
+    };
+    QString tints[2];
+    for (std::size_t r = 0; r < book.rows.size(); ++r) {
+        const auto& cells = book.rows[r];
+        EXPECT_EQ(cells[0].note, expected[r].note) << "row " << r + 1;
+        for (int c = 0; c < ostrel::kColumnCount; ++c) {
+            EXPECT_TRUE(c == 0 || cells[c].note.isEmpty()) << "row " << r + 1 << " column " << c + 1;
+            if (expected[r].tint < 0) {
+                EXPECT_EQ(cells[c].fill, "") << "row " << r + 1 << " column " << c + 1;
+                continue;
+            }
+            QString& tint = tints[expected[r].tint];
+            if (tint.isEmpty())
+                tint = cells[c].fill;
+            EXPECT_EQ(cells[c].fill, tint) << "row " << r + 1 << " column " << c + 1;
+        }
+    }
+    const QColor amber = fill_colour(tints[0]);
+    const QColor blue = fill_colour(tints[1]);
+    ASSERT_TRUE(amber.isValid() && blue.isValid()) << tints[0].toStdString() << " " << tints[1].toStdString();
+    // The window's hues in the window's turn: amber for the first group, blue for the second.
+    EXPECT_GT(amber.red(), amber.blue());
+    EXPECT_GT(blue.blue(), blue.red());
+    // Printed in black and white, each is a light grey still apart from the white paper.
+    for (const QColor& tint : {amber, blue}) {
+        EXPECT_LE(printed_grey(tint), 0.88 * 255) << tint.name().toStdString();
+        EXPECT_GE(printed_grey(tint), 0.75 * 255) << tint.name().toStdString();
+    }
+}
+
+TEST(Export, MarkedWorkbookOpensInCalcAndConvertsToPdf)
+{
+    ExportDir out;
+    ASSERT_EQ(out.run(kMarkedRows), std::nullopt);
+    QTemporaryDir pdf_dir;
+    QProcess calc;
+    calc.start(QStringLiteral("soffice"),
+               {QStringLiteral("-env:UserInstallation=file://") + pdf_dir.filePath(QStringLiteral("profile")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                QStringLiteral("--outdir"), pdf_dir.path(), out.path(kWorkbook)});
+    ASSERT_TRUE(calc.waitForFinished(120000)) << "soffice did not finish";
+    const QString errors = QString::fromUtf8(calc.readAllStandardError());
+    EXPECT_EQ(calc.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("Error"))) << errors.toStdString();
+    EXPECT_TRUE(contents(pdf_dir.filePath(QStringLiteral("北京_列车信息.pdf"))).startsWith("%PDF"));
+}
+
 TEST(Export, EmptyViewAndEntryGiveHeadingAndOneLineBreak)
 {
     ExportDir out;
@@ -181,8 +274,8 @@ TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
 {
     const std::pair<QString, std::string> cases[] = {
         {QStringLiteral("a/b"), "站名不能含有“/”"}, {QStringLiteral("a\\b"), "“\\”"},
-        {QStringLiteral("."), "“.”或“..”"},   {QStringLiteral(".."), "“.”或“..”"},
-        {QStringLiteral("x\ty"), "控制字符"}, {QStringLiteral("x\u0085"), "控制字符"},
+        {QStringLiteral("."), "“.”或“..”"},         {QStringLiteral(".."), "“.”或“..”"},
+        {QStringLiteral("x\ty"), "控制字符"},       {QStringLiteral("x\u0085"), "控制字符"},
     };
     for (const auto& [entry, reason] : cases) {
         ExportDir out;
@@ -204,23 +297,20 @@ TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
 // anywhere else, the working folder included.
 TEST(Export, TypedNamesNeverLeaveTheChosenFolder)
 {
-    QTemporaryDir working;
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    const ostrel::testing::WorkingFolder working;
     for (const QString& entry : {QStringLiteral(":x"), QStringLiteral("D:x"), QStringLiteral("北京:x")}) {
         ExportDir out;
         const auto failure = out.run({train("G1")}, QStringLiteral("info"), entry);
 
-        const QStringList expected = failure ? QStringList()
-                                             : QStringList{entry + QStringLiteral("_信息.txt"),
-                                                           entry + QStringLiteral("_列车信息.xlsx")};
+        const QStringList expected =
+            failure ? QStringList()
+                    : QStringList{entry + QStringLiteral("_信息.txt"), entry + QStringLiteral("_列车信息.xlsx")};
         EXPECT_EQ(entries(out.dir.path()), expected) << entry.toStdString();
         if (failure) {
             EXPECT_EQ(failure->rfind("站名不能含有", 0), 0u) << *failure;
         }
-        EXPECT_EQ(entries(working.path()), QStringList()) << entry.toStdString();
+        EXPECT_EQ(entries(working.folder.path()), QStringList()) << entry.toStdString();
     }
-    QDir::setCurrent(previous);
 }
 
 TEST(Export, TextsXmlCannotCarryStillGiveAWorkbookThatOpens)
@@ -254,6 +344,25 @@ TEST(Export, TextsXmlCannotCarryStillGiveAWorkbookThatOpens)
     ASSERT_EQ(out.run(rows), std::nullopt);
 
     expect_sheet(read_workbook(out.path(kWorkbook)), expected);
+}
+
+TEST(Export, NotesNamingTextsXmlCannotCarryStillGiveAWorkbookThatOpens)
+{
+    std::vector<SheetRow> rows;
+    for (const std::string& number : {std::string("a\001b"), std::string("nul\0!", 5), std::string("fffe\xEF\xBF\xBE"),
+                                      std::string("bad\xFF!"), std::string("G1")})
+        rows.push_back(train(number));
+    ExportDir out;
+
+    ASSERT_EQ(out.run(rows), std::nullopt);
+
+    const WorkbookContent book = read_workbook(out.path(kWorkbook));
+    ASSERT_EQ(book.load_error, QString());
+    EXPECT_EQ(book.bad_parts, QStringList());
+    ASSERT_EQ(book.rows.size(), rows.size() + 1);
+    EXPECT_EQ(book.rows[1][0].value, "G1");
+    EXPECT_EQ(book.rows[1][0].note,
+              QStringLiteral("与a\uFFFDb、bad\uFFFD!、fffe\uFFFD、nul\uFFFD!的始发站、终到站、到点和开点都相同"));
 }
 
 TEST(Export, OverlongCellFailsNamingItsRowAndKeepsTheOldFiles)

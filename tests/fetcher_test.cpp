@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "lookup/fetch_failure.h"
 #include "lookup/schedule_fetcher.h"
 #include "support/fetch.h"
 #include "support/https_server.h"
@@ -18,6 +19,7 @@ using ostrel::testing::gzip;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::Response;
 using Outcome = FetchResult::Outcome;
+using Failure = FetchResult::Failure;
 
 namespace {
 
@@ -91,15 +93,18 @@ TEST(ScheduleFetcher, FailsWhenTheSiteCannotBeReachedSafely)
 {
     HttpsServer untrusted(HttpsServer::Transport::UntrustedTls);
     untrusted.set_response("/", Response::page("secret"));
-    const QUrl urls[] = {
-        QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(ostrel::testing::closed_port())),
-        QUrl(untrusted.base_url() + "/"),
+    const std::pair<QUrl, Failure> cases[] = {
+        {QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(ostrel::testing::closed_port())), Failure::Refused},
+        {QUrl(untrusted.base_url() + "/"), Failure::Certificate},
+        {QUrl(QStringLiteral("https://ostrel-test.invalid/")), Failure::HostNotFound},
     };
     ScheduleFetcher fetcher;
-    for (const QUrl& url : urls) {
+    for (const auto& [url, failure] : cases) {
         const auto result = fetch(fetcher, url);
         ASSERT_TRUE(result) << url.toString().toStdString();
         EXPECT_EQ(result->outcome, Outcome::Failed) << url.toString().toStdString();
+        EXPECT_EQ(result->failure, failure) << url.toString().toStdString();
+        EXPECT_TRUE(ostrel::is_site_unreachable(result->failure));
         EXPECT_FALSE(result->error.isEmpty());
         EXPECT_TRUE(result->page_utf8.isEmpty());
     }
@@ -130,10 +135,13 @@ TEST(ScheduleFetcher, FollowsFiveHttpsRedirectsButNotSixNorOneToHttp)
     result = fetch(fetcher, QUrl(server.base_url() + "/r0"));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, Outcome::Failed);
+    EXPECT_EQ(result->failure, Failure::Redirects);
 
     result = fetch(fetcher, QUrl(server.base_url() + "/downgrade"));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, Outcome::Failed);
+    EXPECT_EQ(result->failure, Failure::Redirects);
+    EXPECT_FALSE(ostrel::is_site_unreachable(result->failure)); // the site answered
     EXPECT_TRUE(plain.requests().isEmpty());
 }
 
@@ -147,6 +155,8 @@ TEST(ScheduleFetcher, GivesUpAtTheDeadlineEvenWhileBytesKeepComing)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, Outcome::Failed);
     EXPECT_EQ(result->error, "deadline passed");
+    EXPECT_EQ(result->failure, Failure::Deadline);
+    EXPECT_TRUE(ostrel::is_site_unreachable(result->failure));
     EXPECT_FALSE(fetcher.busy());
 }
 
@@ -183,6 +193,7 @@ TEST(ScheduleFetcher, AbortsBodiesOverTheCapAfterDecompression)
         const auto result = fetch(fetcher, QUrl(server.base_url() + c.path));
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->outcome, c.outcome) << c.path << " " << result->error.toStdString();
+        EXPECT_EQ(result->failure, c.outcome == Outcome::Page ? Failure::None : Failure::BodyCap) << c.path;
         if (c.outcome == Outcome::Page) {
             EXPECT_EQ(result->page_utf8.size(), cap) << c.path;
         }

@@ -3,6 +3,7 @@
 // or fails with a box, and whatever the view then lists exports to a workbook that opens.
 
 #include "model/text_order.h"
+#include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
 using ostrel::testing::station_page_around;
 using ostrel::testing::station_row;
+using ostrel::testing::WorkingFolder;
 
 namespace {
 
@@ -33,20 +34,12 @@ const QString kStation = QStringLiteral("北京南");
 
 // The real window against a local server, exporting into a folder of its own. Room for pages of tens of MiB: here
 // the parser, not the request limits, has to cope.
-struct PageFixture : QueryFixture {
-    explicit PageFixture(const QString& url) : QueryFixture(url, 120s, 64 * 1024 * 1024), previous(QDir::currentPath())
-    {
-        QDir::setCurrent(folder.path());
-        fill_previous();
-    }
-    ~PageFixture() { QDir::setCurrent(previous); }
+struct PageFixture : QueryFixture, WorkingFolder {
+    explicit PageFixture(const QString& url) : QueryFixture(url, 120s, 64 * 1024 * 1024) { fill_previous(); }
 
     bool query() { return QueryFixture::query(kStation, 120s); }
 
-    QStringList files() const
-    {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
+    QStringList files() const { return ostrel::testing::entries(folder.path()); }
 
     // Exports what the view lists and checks the workbook holds exactly that, ordered by train number.
     void expect_export_of_view()
@@ -56,6 +49,11 @@ struct PageFixture : QueryFixture {
         ASSERT_EQ(boxes.boxes().size(), 1);
         ASSERT_EQ(boxes.boxes()[0].text, QStringLiteral("导出成功！"));
         QList<QStringList> expected = rows();
+        // XML holds no noncharacter: the workbook writer puts U+FFFD in their place.
+        for (QStringList& values : expected)
+            for (QString& value : values)
+                value.replace(QChar(0xFFFE), QChar::ReplacementCharacter)
+                    .replace(QChar(0xFFFF), QChar::ReplacementCharacter);
         std::stable_sort(expected.begin(), expected.end(),
                          [](const QStringList& a, const QStringList& b) { return code_point_less(a[0], b[0]); });
         const auto book = read_workbook(folder.filePath(kStation + QStringLiteral("_列车信息.xlsx")));
@@ -69,9 +67,6 @@ struct PageFixture : QueryFixture {
         }
         EXPECT_EQ(written, expected);
     }
-
-    QTemporaryDir folder;
-    QString previous;
 };
 
 } // namespace
@@ -83,10 +78,10 @@ TEST(HostilePage, PagesThatWouldLoseRowsFailWithTheCatchAllAndTheOldRowsStillExp
         const char* name;
         QByteArray html;
     } cases[] = {
-        // Past the parser's nesting limit whatever follows would be dropped quietly.
-        {"a million nested tags inside a cell",
+        // Building the tree of a million nested elements would take minutes: refused past the parser's budget.
+        {"a million nested divs inside a cell",
          station_page_around(
-             good + station_row({"G2" + QByteArray("<span>").repeated(1000000), "北京南", "上海", "1", "2"}) + good)},
+             good + station_row({"G2" + QByteArray("<div>").repeated(1000000), "北京南", "上海", "1", "2"}) + good)},
         {"a million rows of one cell", station_page_around(QByteArray("<tr><td>G1</td></tr>").repeated(1000000))},
     };
     for (const auto& c : cases) {
@@ -126,8 +121,7 @@ TEST(HostilePage, OddTextAndEncodingsListEveryRowAndExport)
         {"undeclared UTF-8 cut inside its last character", station_page_around(rows) + "\xE5\x8C", "text/html", listed},
         {"declared UTF-8 cut inside its last character", station_page_around(rows) + "\xE5", "text/html; charset=utf-8",
          listed},
-        // The HTML parser drops the C0 controls and U+FFFE/U+FFFF that no document may hold; DEL and the C1
-        // controls stay, and the export carries them.
+        // Control characters and noncharacters stay in the text, as browsers keep them; the export carries them.
         {"control characters and U+FFFE in cells",
          station_page_around(station_row({"G\xC2\x85"
                                           "1",
@@ -141,8 +135,8 @@ TEST(HostilePage, OddTextAndEncodingsListEveryRowAndExport)
                                           "00",
                                           "&#x7F;09:00"})),
          "text/html; charset=utf-8",
-         {{"G\u00851", "过路车", "北京\u007F南", "上海", "08:00", "09:00"},
-          {"G2", "始发车", "北京南", "上海", "08:00", "\u007F09:00"}}},
+         {{"G\u00851", "过路车", "北京\u007F南", "上海\uFFFE", "\u000108:00", "09:\u001B00"},
+          {"G2", "始发车", "北京南", "上海\uFFFF", "08:\u001F00", "\u007F09:00"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "lookup/page_tree.h"
 #include "lookup/schedule_parser.h"
 
 #include "support/reserved_memory.h"
@@ -139,7 +140,8 @@ TEST(Parser, TrimsUnicodeSpaceOnlyAtTheEnds)
         {"\u00A0\u3000\u2003\u2028\u2029\u0085\u202F\u205F\u1680", ""},
         {"\u3000北 京\u3000", "北 京"},
         {"\u200B", "\u200B"},
-        {"\uFEFFa\uFEFF", "\uFEFFa\uFEFF"},
+        {"\uFEFFa\uFEFF", "a"}, // shows as nothing, and a workbook reader drops it at the start
+        {"a\uFEFFb", "a\uFEFFb"},
         {"\u00A0\xFF", "\xFF"}, // bytes that are not UTF-8 stop the trim instead of being cut apart
         {"\xE3\x80 a", "\xE3\x80 a"},
         {"a\xE3\x80", "a\xE3\x80"},
@@ -238,7 +240,6 @@ TEST(Parser, PageWithoutTableIsNoTable)
 TEST(Parser, FailsWholeWhenARowIsShortOrContentIsLost)
 {
     const std::string good = train("G1", "甲", "乙") + train("G2", "甲", "乙");
-    const std::string nested_300 = repeat("<div>", 300);
     struct Case {
         const char* name;
         std::string html;
@@ -249,15 +250,9 @@ TEST(Parser, FailsWholeWhenARowIsShortOrContentIsLost)
         {"th is not a cell", page(good + "<tr><td>G3</td><td>b</td><td>甲</td><td>d</td><td>e</td>"
                                          "<td>1</td><td>2</td><th>乙</th></tr>")},
         {"empty row", page(good + "<tr></tr>")},
-        // Past libxml2's nesting limit the rest of the page would be dropped quietly.
+        // Building these trees costs time quadratic in their depth: refused once past the budget.
         {"million divs before the table", page(good, repeat("<div>", 1000000))},
         {"million b around the table", repeat("<b>", 1000000) + page(good)},
-        {"table after 300 nested divs", page(good, nested_300)},
-        {"rows after a cell nested past the limit",
-         page(good + row({"G3", "b", "甲", "d", "e", "1", "2", "乙", nested_300}) + good)},
-        {"NUL byte at the start", std::string(1, '\0') + page(good)},
-        {"NUL byte where a cell begins",
-         page(good + row({"G3", "b", "甲", "d", "e", "1", "2", "乙", std::string(1, '\0') + "x"}) + good)},
         {"not UTF-8", page(good + train("G\xFF", "甲", "乙"))},
     };
     for (const Case& c : cases) {
@@ -268,19 +263,25 @@ TEST(Parser, FailsWholeWhenARowIsShortOrContentIsLost)
     }
 }
 
-TEST(Parser, ModerateNestingAndNulInsideTextStillParse)
+TEST(Parser, DeepNestingAndNulBytesReadAsInABrowser)
 {
     const std::string good = train("G1", "甲", "乙") + train("G2", "甲", "乙") + train("G3", "甲", "乙");
+    const std::string nul(1, '\0');
     const struct {
         const char* name;
         std::string html;
         std::vector<std::string> numbers;
     } cases[] = {
-        {"200 divs before the table", page(good, repeat("<div>", 200)), {"G1", "G2", "G3"}},
-        // libxml2 reads the NUL as a blank; the row stays whole and no later row is lost.
-        {"NUL inside a number",
-         page(train("G1", "甲", "乙") + train(std::string("G") + '\0' + "2", "甲", "乙") + train("G3", "甲", "乙")),
-         {"G1", "G 2", "G3"}},
+        {"table after 512 nested divs", page(good, repeat("<div>", 512)), {"G1", "G2", "G3"}},
+        {"table after 3000 nested spans and divs", page(good, repeat("<span><div>", 1500)), {"G1", "G2", "G3"}},
+        {"rows after a cell nested 600 deep",
+         page(train("G1", "甲", "乙") + row({"G2", "b", "甲", "d", "e", "1", "2", "乙", repeat("<div>", 600)}) +
+              train("G3", "甲", "乙")),
+         {"G1", "G2", "G3"}},
+        // A NUL in text is dropped, as browsers drop it; it stops nothing.
+        {"NUL inside a number", page(train("G1", "甲", "乙") + train("G" + nul + "2", "甲", "乙")), {"G1", "G2"}},
+        {"NUL byte at the start", nul + page(good), {"G1", "G2", "G3"}},
+        {"NUL byte where a cell begins", page(train(nul + "G1", "甲", "乙")), {"G1"}},
     };
     for (const auto& c : cases) {
         const ParseResult result = parse_schedule_page(c.html, "甲");
@@ -292,6 +293,105 @@ TEST(Parser, ModerateNestingAndNulInsideTextStillParse)
         }
         EXPECT_EQ(numbers, c.numbers) << c.name;
     }
+}
+
+TEST(Parser, ReadsMarkupAsBrowsersRepairIt)
+{
+    const std::string cells = "<td>K1<td>x<td>甲<td>x<td>x<td>1<td>2<td>乙";
+    const TrainRecord k1 = {"K1", "始发车", "甲", "乙", "1", "2"};
+    const struct {
+        const char* name;
+        std::string html;
+        std::vector<TrainRecord> records;
+    } cases[] = {
+        {"heading of bare th with no tr", "<table><th>车次<th>始发<tr>" + cells + "</table>", {k1}},
+        {"cells with no tr after the heading", "<table>" + kHeading + cells + "</table>", {k1}},
+        {"stray end tags of rows", "<table>" + kHeading + "</tr></tr><tr>" + cells + "</tr></tr></table>", {k1}},
+        {"legacy references without semicolons",
+         page("<tr><td>&nbspK1<td>x<td>甲&nbsp<td>x<td>x<td>1&amp2<td>2&lpar<td>乙"),
+         {{"K1", "始发车", "甲", "乙", "1&2", "2&lpar"}}},
+        {"cell closed by the next one after div, strong, center, nobr and wbr",
+         page("<tr><td><div><strong><center><nobr>K1<wbr><td>x<td>甲<td>x<td>x<td>1<td>2<td>乙"),
+         {k1}},
+        {"table in a template before the timetable",
+         "<template><table><tr><td>t</table></template>" + page(cells),
+         {k1}},
+        {"<!--> before the table", "<!-->" + page(cells), {k1}},
+        {"CR LF, a windows-1252 reference and a named one in cells",
+         page("<tr><td>K\r\n1<td>x<td>甲<td>x<td>x<td>&#x80;<td>&lpar;<td>乙"),
+         {{"K\n1", "始发车", "甲", "乙", "€", "("}}},
+        {"text and a cell outside the row are moved before the table",
+         "<table>" + kHeading + "<tr>stray" + cells + "</table>",
+         {k1}},
+        {"td of svg is no cell",
+         page("<tr><td>K1<td><svg><td>s</td></svg><td>甲<td>x<td>x<td>1<td>2<td>乙<td>y"),
+         {k1}},
+        {"template inside a row",
+         page("<tr><td>K1<template><td>t</template><td>x<td>甲<td>x<td>x<td>1<td>2<td>乙"),
+         {k1}},
+        {"control characters and noncharacters kept as browsers keep them",
+         page("<tr><td>K\x01\u00851<td>x<td>甲<td>x<td>x<td>\uFDD0<td>\U0001FFFE\x7F<td>乙"),
+         {{"K\x01\u00851", "始发车", "甲", "乙", "\uFDD0", "\U0001FFFE\x7F"}}},
+        // Their stand-ins while parsing come from the last private-use plane; a page already holding one keeps it
+        // and gets U+FFFD for its control characters instead.
+        {"a private-use character of the last plane",
+         page("<tr><td>K\U00100001<td>x<td>甲<td>x<td>x<td>\x01<td>2<td>乙"),
+         {{"K\U00100001", "始发车", "甲", "乙", "\uFFFD", "2"}}},
+        // Ostrel runs no scripts, so like any browser with scripting off it reads noscript's contents as markup.
+        {"table in noscript", "<noscript><table><tr><td>请启用脚本</table></noscript>" + page(cells), {}},
+    };
+    for (const auto& c : cases) {
+        const ParseResult result = parse_schedule_page(c.html, "甲");
+        ASSERT_EQ(result.outcome, ParseOutcome::Parsed) << c.name << ": " << result.error;
+        EXPECT_EQ(result.records, c.records) << c.name;
+    }
+}
+
+TEST(Parser, AByteOrderMarkAtACellsEdgeIsTrimmedBeforeClassing)
+{
+    const ParseResult result =
+        parse_schedule_page(page(train("\uFEFFK1", "\uFEFF甲", "乙\uFEFF") + train("K2", "丙", "&#xFEFF;甲")), "甲");
+    ASSERT_EQ(result.outcome, ParseOutcome::Parsed) << result.error;
+    const std::vector<TrainRecord> expected = {{"K1", "始发车", "甲", "乙", "08:00", "08:05"},
+                                               {"K2", "终到车", "丙", "甲", "08:00", "08:05"}};
+    EXPECT_EQ(result.records, expected);
+}
+
+TEST(Parser, NestedCellsShareTheirTextUntilItOutgrowsThePage)
+{
+    // Each level's first cell holds every deeper level, so each record repeats the text of all below it.
+    const auto nested = [](int levels, const std::string& text) {
+        std::string html = "<table>" + kHeading;
+        for (int i = 0; i < levels; ++i)
+            html += "<tr><td>" + text + "<table>";
+        for (int i = 0; i < levels; ++i)
+            html += "</table><td>x<td>甲<td>x<td>x<td>1<td>2<td>乙</tr>";
+        return html + "</table>";
+    };
+    const ParseResult moderate = parse_schedule_page(nested(3, "K"), "甲");
+    ASSERT_EQ(moderate.outcome, ParseOutcome::Parsed) << moderate.error;
+    ASSERT_EQ(moderate.records.size(), 3u);
+    EXPECT_EQ(moderate.records[2].train_no, "K");
+    EXPECT_TRUE(moderate.records[0].train_no.starts_with("KKK")) << moderate.records[0].train_no;
+
+    // 40 levels of 1 MB each would give records of 800 MB from a page of 1 MB.
+    const ParseResult repeated = parse_schedule_page(nested(40, std::string(25000, 'K')), "甲");
+    EXPECT_EQ(repeated.outcome, ParseOutcome::Failed);
+    EXPECT_TRUE(repeated.records.empty());
+}
+
+TEST(Parser, TreeBudgetRefusesPastEitherLimit)
+{
+    const std::string html = page(repeat(train("G1", "甲", "乙"), 2000));
+    EXPECT_NE(ostrel::PageTree::build(html).document(), nullptr);
+
+    const ostrel::PageTree small_memory = ostrel::PageTree::build(html, {.memory_bytes = 1 << 20});
+    EXPECT_EQ(small_memory.document(), nullptr);
+    EXPECT_NE(small_memory.refusal().find("memory"), std::string::npos) << small_memory.refusal();
+
+    const ostrel::PageTree no_time = ostrel::PageTree::build(html, {.cpu_time = std::chrono::nanoseconds(0)});
+    EXPECT_EQ(no_time.document(), nullptr);
+    EXPECT_NE(no_time.refusal().find("time"), std::string::npos) << no_time.refusal();
 }
 
 TEST(Parser, RefusesAPageTooLongForTheParsersLength)

@@ -6,6 +6,7 @@
 #include "window/readable_colors.h"
 
 #include <QAccessible>
+#include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,27 +31,29 @@ TrainRecord train(const char* no, const char* type, const char* start, const cha
     return TrainRecord{no, type, start, "上海", arrival, "08:05"};
 }
 
-const QTreeWidgetItem* row_of(const WindowFixture& f, const QString& number)
+// The cell of the row of `number` in `column`, as the view shows it.
+QModelIndex cell_of(const WindowFixture& f, const QString& number, int column)
 {
-    for (int i = 0; i < f.window->tree->topLevelItemCount(); ++i) {
-        if (f.window->tree->topLevelItem(i)->text(0) == number)
-            return f.window->tree->topLevelItem(i);
+    const QAbstractItemModel* model = f.window->tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->index(i, 0).data().toString() == number)
+            return model->index(i, column);
     }
-    return nullptr;
+    return {};
 }
 
 QString tip_of(const WindowFixture& f, const QString& number)
 {
-    const QTreeWidgetItem* item = row_of(f, number);
-    return item ? item->toolTip(0) : QStringLiteral("<no row>");
+    const QModelIndex cell = cell_of(f, number, 0);
+    return cell.isValid() ? cell.data(Qt::ToolTipRole).toString() : QStringLiteral("<no row>");
 }
 
 QColor tint_of(const WindowFixture& f, const QString& number)
 {
-    const QTreeWidgetItem* item = row_of(f, number);
-    if (!item || item->background(5).style() == Qt::NoBrush)
+    const QVariant background = cell_of(f, number, 5).data(Qt::BackgroundRole);
+    if (!background.canConvert<QBrush>() || background.value<QBrush>().style() == Qt::NoBrush)
         return QColor();
-    return item->background(5).color();
+    return background.value<QBrush>().color();
 }
 
 } // namespace
@@ -138,6 +141,23 @@ TEST(Usability, ControlsCarryAccessibleNames)
     EXPECT_EQ(name_of(f.window->tree), QStringLiteral("列车列表"));
     EXPECT_EQ(name_of(f.window->info_text), QStringLiteral("信息框"));
     EXPECT_EQ(name_of(f.window->btn_fetch), QStringLiteral("读取"));
+}
+
+TEST(Usability, ContrastRatioGivesTheKnownRatios)
+{
+    const struct {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56), 1.0},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // the lightest grey that passes AA on white
+        {Qt::blue, Qt::white, 8.59},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(contrast_ratio(c.a, c.b), c.ratio, 0.005) << c.a.name().toStdString();
+        EXPECT_NEAR(contrast_ratio(c.b, c.a), c.ratio, 0.005) << c.a.name().toStdString();
+    }
 }
 
 TEST(Usability, TintsAndTheFooterLinkStayReadableOnALightAndADarkPalette)

@@ -2,6 +2,7 @@
 #include "export/file_size_signal.h"
 #include "model/line_ending.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/window_fixture.h"
 #include "support/workbook_reader.h"
 #include "window/find_bar.h"
@@ -13,35 +14,25 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sys/resource.h>
 
 using namespace ostrel;
+using ostrel::testing::contents;
 using ostrel::testing::read_workbook;
 using ostrel::testing::WindowFixture;
+using ostrel::testing::WorkingFolder;
 
 namespace {
 
 // Exports land in the working directory, so each test gets its own.
-struct ExportFixture : WindowFixture {
-    ExportFixture() : previous(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
-    ~ExportFixture() { QDir::setCurrent(previous); }
-
+struct ExportFixture : WindowFixture, WorkingFolder {
     void press_export() { QTest::mouseClick(window->btn_export, Qt::LeftButton); }
-    QString path(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    QString previous;
 };
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList values(const std::vector<ostrel::testing::WorkbookCell>& row)
 {
@@ -49,6 +40,12 @@ QStringList values(const std::vector<ostrel::testing::WorkbookCell>& row)
     for (const auto& cell : row)
         texts.append(cell.value);
     return texts;
+}
+
+// Warm for the window's amber and the workbook's, cool for the blues; invalid (no tint) stays apart from both.
+int warmth(const QColor& colour)
+{
+    return colour.isValid() ? (colour.red() > colour.blue() ? 1 : -1) : 0;
 }
 
 } // namespace
@@ -99,9 +96,43 @@ TEST(WindowExport, AFailureShowsTheErrorBoxWithItsDescription)
     ASSERT_EQ(f.boxes.boxes().size(), 1);
     EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(f.boxes.boxes()[0].title, QStringLiteral("错误"));
-    EXPECT_TRUE(f.boxes.boxes()[0].text.startsWith(QStringLiteral("导出失败！\n错误信息: ")))
-        << f.boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(f.boxes.boxes()[0].text,
+              QStringLiteral("导出失败！\n错误信息: 站名不能含有“/”或“\\”: '上海/虹桥_列车信息.xlsx'"));
     EXPECT_TRUE(QDir(f.folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+TEST(WindowExport, FillsTheGroupsAsTheWindowTintsThem)
+{
+    ExportFixture f;
+    // Reported as the K pair, then the T pair, though the T route comes first.
+    f.window->display_schedule_data({
+        TrainRecord{"T6", "过路车", "北京", "上海", "08:00", "08:05"},
+        TrainRecord{"K2", "过路车", "天津", "上海", "09:00", "09:05"},
+        TrainRecord{"T5", "过路车", "北京", "上海", "08:00", "08:05"},
+        TrainRecord{"Z1", "过路车", "北京", "上海", "08:00", "08:06"},
+        TrainRecord{"K1", "过路车", "天津", "上海", "09:00", "09:05"},
+    });
+    std::map<QString, QColor> window_tints;
+    const QAbstractItemModel* shown = f.window->tree->model();
+    for (int i = 0; i < shown->rowCount(); ++i) {
+        const QModelIndex cell = shown->index(i, 0);
+        const QVariant background = cell.data(Qt::BackgroundRole);
+        window_tints[cell.data().toString()] = background.isValid() ? background.value<QBrush>().color() : QColor();
+    }
+    f.window->entry_station->setText(QStringLiteral("北京南"));
+    f.press_export();
+
+    const auto book = read_workbook(f.path(QStringLiteral("北京南_列车信息.xlsx")));
+    ASSERT_TRUE(book.load_error.isEmpty()) << book.load_error.toStdString();
+    ASSERT_EQ(book.rows.size(), 6u);
+    for (std::size_t r = 1; r < book.rows.size(); ++r) {
+        const QString number = book.rows[r][0].value;
+        const QString fill = book.rows[r][0].fill;
+        const QColor workbook_tint = fill.isEmpty() ? QColor() : QColor(u'#' + fill.right(6));
+        EXPECT_EQ(warmth(workbook_tint), warmth(window_tints.at(number))) << number.toStdString();
+        EXPECT_EQ(book.rows[r][0].note.isEmpty(), number == u"Z1") << number.toStdString();
+    }
+    EXPECT_EQ(warmth(window_tints.at(QStringLiteral("K1"))), 1);
 }
 
 TEST(WindowExport, WhileFilteredWritesEveryRow)
@@ -114,7 +145,7 @@ TEST(WindowExport, WhileFilteredWritesEveryRow)
     });
     f.window->open_find_bar();
     f.window->find_bar->field->setText(QStringLiteral("G9"));
-    ASSERT_TRUE(f.window->tree->topLevelItem(1)->isHidden());
+    ASSERT_EQ(f.window->tree->shown_rows(), QList<QStringList>{f.row(0)}); // D3 and 1461 hidden
     f.window->entry_station->setText(QStringLiteral("北京南"));
     f.press_export();
 

@@ -2,14 +2,16 @@
 #include "cli/batch.h"
 
 #include "cli/interrupt.h"
+#include "cli/output_places.h"
 #include "cli/sheet_names.h"
 #include "cli/terminal.h"
+#include "cli/unreadable.h"
 #include "export/exporter.h"
 #include "export/file_size_signal.h"
+#include "lookup/fetch_failure.h"
 #include "lookup/page_decoding.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <exception>
 
@@ -18,6 +20,9 @@ namespace ostrel::cli {
 namespace {
 
 constexpr int kFailedStatus = 1;
+// Stations in a row that could not reach the site before the run gives up on it, rather than wait out the deadline
+// for every station left.
+constexpr int kUnreachableStations = 3;
 
 const QString& summary_sheet_name()
 {
@@ -76,12 +81,17 @@ void Batch::next()
         end(any_failed_ ? kFailedStatus : 0);
         return;
     }
+    if (unreachable_in_row_ == kUnreachableStations) {
+        skip_the_rest();
+        return;
+    }
     const QString& station = options_.stations[index_];
     progress_.start_station(index_, station);
     if (!options_.page_file.isEmpty()) {
         QFile page(options_.page_file);
         if (!page.open(QIODevice::ReadOnly)) {
-            take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, page.errorString())});
+            const QString reason = why_unreadable(options_.page_file);
+            take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, reason)});
             return;
         }
         // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
@@ -109,7 +119,26 @@ void Batch::fetch()
 
 void Batch::receive(const FetchResult& result)
 {
-    take(read_station_answer(result, options_.stations[index_]));
+    StationQuery query = read_station_answer(result, options_.stations[index_]);
+    // The window's message first, then why, which the window does not say.
+    if (query.failure && result.failure != FetchResult::Failure::None)
+        *query.failure += QStringLiteral("（%1）").arg(fetch_failure_reason(result.failure));
+    unreachable_in_row_ = is_site_unreachable(result.failure) ? unreachable_in_row_ + 1 : 0;
+    take(std::move(query));
+}
+
+void Batch::skip_the_rest()
+{
+    const QStringList rest = options_.stations.sliced(index_);
+    for (const QString& station : rest)
+        progress_.station_skipped(station);
+    progress_.failed(QStringLiteral("连续%1站无法访问网站，停止；其余%2站未尝试：%3")
+                         .arg(kUnreachableStations)
+                         .arg(rest.size())
+                         .arg(rest.join(QStringLiteral("、"))));
+    write_combined();
+    progress_.finish(false);
+    end(kFailedStatus);
 }
 
 void Batch::take(StationQuery query)
@@ -130,10 +159,10 @@ void Batch::take(StationQuery query)
             if (options_.combined_file.isEmpty()) {
                 failure = export_schedule(options_.output_dir, station, std::move(rows), report);
             } else {
-                rows = sorted_by_train_number(std::move(rows));
-                failure = export_schedule(options_.output_dir, station, rows, report);
+                StationRows sheet = station_rows(std::move(rows));
+                failure = export_schedule(options_.output_dir, station, sheet, report);
                 if (!failure)
-                    done_.push_back({station, std::move(rows), counts, messages});
+                    done_.push_back({station, std::move(sheet), counts, messages});
             }
         } catch (const std::exception& e) {
             failure = e.what();
@@ -173,11 +202,10 @@ void Batch::write_combined()
     std::vector<WorksheetContent> sheets;
     sheets.reserve(done_.size() + 1);
     sheets.push_back({summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
-    SheetRow heading;
-    for (int column = 0; column < kColumnCount; ++column)
-        heading[column] = std::string(record_columns[column]);
+    const SheetRow heading = record_heading();
     for (std::size_t index = 0; index < done_.size(); ++index)
-        sheets.push_back({names[static_cast<qsizetype>(index)], heading, done_[index].rows, {}});
+        sheets.push_back(
+            {names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
     std::optional<std::string> failure;
     try {
         failure = write_workbook(options_.combined_file, sheets);
@@ -211,8 +239,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return line.exit_status;
     }
     const Options& options = *line.options;
-    if (!QDir().mkpath(options.output_dir)) {
-        print(stderr, QStringLiteral("ostrel-cli: 无法创建输出文件夹%1\n").arg(options.output_dir));
+    if (const auto problem = output_place_problem(options)) {
+        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(*problem));
         return kUsageStatus;
     }
 

@@ -4,9 +4,10 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "export/workbook_writer.h"
+#include "export/exporter.h"
 #include "lookup/schedule_fetcher.h"
 #include "lookup/station_query.h"
+#include "model/train_summary.h"
 
 #include <QObject>
 #include <QTimer>
@@ -36,7 +37,7 @@ private:
     // A station that made its files, kept for the combined workbook.
     struct Done {
         QString station;
-        std::vector<SheetRow> rows;
+        StationRows rows;
         TrainCounts counts;
         std::size_t duplicate_messages = 0;
     };
@@ -45,6 +46,7 @@ private:
     void fetch();
     void receive(const FetchResult& result);
     void take(StationQuery query);
+    void skip_the_rest();
     void write_combined();
     void end(int exit_status);
 
@@ -55,6 +57,7 @@ private:
     QTimer delay_timer_;
     const InterruptWatch* watch_ = nullptr;
     qsizetype index_ = -1;
+    int unreachable_in_row_ = 0;
     bool any_failed_ = false;
     bool ended_ = false;
     std::vector<Done> done_;

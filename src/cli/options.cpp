@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/options.h"
 
-#include "lookup/page_decoding.h"
+#include "cli/station_list.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel::cli {
@@ -20,23 +20,25 @@ CommandLine usage_error(const QString& reason)
     return line;
 }
 
-// One name a line, in UTF-8 or, without a byte-order mark, GBK: the page decoder's own rules tell them apart.
-// Blank lines are skipped and each name is trimmed, as editors leave stray spaces and "\r" behind.
-std::optional<QStringList> read_station_list(const QString& path, QString& error)
+// QCommandLineParser's reasons are English; the same reasons in Chinese. An option that wants a value misses it
+// only as the last argument.
+QString parse_error(const QCommandLineParser& parser, const QStringList& arguments,
+                    const QList<QCommandLineOption>& options)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法读取站名文件 %1：%2").arg(path, file.errorString());
-        return std::nullopt;
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return QStringLiteral("未知选项 %1").arg(unknown.first());
+    for (const QString& argument : arguments.sliced(1)) {
+        if (argument == u"--")
+            break;
+        const QString name = argument.section(u'=', 0, 0);
+        const auto is_switch = [&name](const QCommandLineOption& option) {
+            return option.valueName().isEmpty() && option.names().contains(name.sliced(2));
+        };
+        if (argument.startsWith(u"--") && argument.contains(u'=') &&
+            std::any_of(options.begin(), options.end(), is_switch))
+            return QStringLiteral("选项 %1 不带值").arg(name);
     }
-    const QString text = QString::fromUtf8(decode_page(file.readAll(), QByteArray()));
-    QStringList names;
-    for (const QString& line : text.split(u'\n')) {
-        const QString name = line.trimmed();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return names;
+    return QStringLiteral("选项 %1 缺少值").arg(arguments.last());
 }
 
 } // namespace
@@ -49,7 +51,8 @@ QString help_text()
         "\n"
         "选项：\n"
         "  -o, --output 文件夹     文件写入的文件夹（默认：当前工作文件夹）\n"
-        "  -f, --from 文件         站名文件，每行一个站名（UTF-8，或不带BOM的GBK），排在参数中的站名之后\n"
+        "  -f, --from 文件         站名文件，每行一个站名（UTF-8或GBK，见--encoding），排在参数中的站名之后\n"
+        "  --encoding utf-8|gbk    站名文件的编码（默认：按内容判断是UTF-8还是GBK）\n"
         "  --page 文件             读取保存的车站网页而不访问网站（此时只能给一个站名）\n"
         "  --combined 文件.xlsx    另写一个工作簿：每站一个工作表，另有“汇总”工作表，\n"
         "                          列出每站的共/始发/终到/过路趟数和重复信息条数\n"
@@ -58,7 +61,8 @@ QString help_text()
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
-        "退出码：0 全部成功；1 有站失败；2 用法错误；130 被Ctrl+C中断。\n");
+        "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
+        "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -66,18 +70,17 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     QCommandLineParser parser;
     const QCommandLineOption output({"o", "output"}, {}, "dir");
     const QCommandLineOption from({"f", "from"}, {}, "file");
+    const QCommandLineOption encoding("encoding", {}, "name");
     const QCommandLineOption page("page", {}, "file");
     const QCommandLineOption combined("combined", {}, "file");
     const QCommandLineOption delay("delay", {}, "seconds");
     const QCommandLineOption quiet(QStringList{"q", "quiet"});
     const QCommandLineOption help(QStringList{"h", "help"});
     const QCommandLineOption show_version(QStringList{"v", "version"});
-    parser.addOptions({output, from, page, combined, delay, quiet, help, show_version});
-    if (!parser.parse(arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        return usage_error(unknown.isEmpty() ? QStringLiteral("选项缺少值（%1）").arg(parser.errorText())
-                                             : QStringLiteral("未知选项 %1").arg(unknown.first()));
-    }
+    const QList<QCommandLineOption> all = {output, from, encoding, page, combined, delay, quiet, help, show_version};
+    parser.addOptions(all);
+    if (!parser.parse(arguments))
+        return usage_error(parse_error(parser, arguments, all));
     CommandLine line;
     if (parser.isSet(help)) {
         line.output = help_text();
@@ -101,9 +104,13 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         options.delay = std::chrono::milliseconds(std::llround(seconds * 1000));
     }
     options.stations = parser.positionalArguments();
+    const auto list_encoding =
+        parser.isSet(encoding) ? list_encoding_named(parser.value(encoding)) : std::optional(ListEncoding::Detect);
+    if (!list_encoding)
+        return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
     for (const QString& list : parser.values(from)) {
         QString error;
-        const auto names = read_station_list(list, error);
+        const auto names = read_station_list(list, *list_encoding, error);
         if (!names)
             return usage_error(error);
         options.stations += *names;

@@ -81,6 +81,13 @@ void Progress::station_failed(const QString& station, const QString& message)
     failed(QStringLiteral("%1：%2").arg(station, one_line(message)));
 }
 
+void Progress::station_skipped(const QString& station)
+{
+    ++skipped_;
+    if (!quiet_ && !terminal_)
+        print(stdout, QStringLiteral("%1\t未尝试\n").arg(one_line(station)));
+}
+
 void Progress::failed(const QString& message)
 {
     clear_line();
@@ -96,11 +103,10 @@ void Progress::finish(bool interrupted)
         return;
     clear_line();
     QString line = interrupted ? QStringLiteral("已中断：") : QString();
-    line += QStringLiteral("%1站，成功%2，失败%3，用时%4\n")
-                .arg(total_)
-                .arg(succeeded_)
-                .arg(failed_stations_)
-                .arg(clock(elapsed_.elapsed()));
+    line += QStringLiteral("%1站，成功%2，失败%3").arg(total_).arg(succeeded_).arg(failed_stations_);
+    if (skipped_ > 0)
+        line += QStringLiteral("，未尝试%1").arg(skipped_);
+    line += QStringLiteral("，用时%1\n").arg(clock(elapsed_.elapsed()));
     print(stdout, line);
 }
 

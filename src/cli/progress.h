@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lookup/station_query.h"
+#include "model/train_summary.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -12,7 +12,7 @@ namespace ostrel::cli {
 
 // What the run shows. On a terminal, one line with the count, the station and the elapsed time, redrawn in place
 // every second; otherwise one plain line per station for scripts: the name, the counts and "ok", or the name and
-// the failure, tab-separated. Failures go to standard error in every mode, quiet included.
+// the failure or "未尝试", tab-separated. Failures go to standard error in every mode, quiet included.
 class Progress : public QObject {
 public:
     Progress(bool terminal, bool quiet, qsizetype total);
@@ -20,6 +20,8 @@ public:
     void start_station(qsizetype index, const QString& station);
     void station_done(const QString& station, const TrainCounts& counts);
     void station_failed(const QString& station, const QString& message);
+    // A station the run gave up on before its request.
+    void station_skipped(const QString& station);
     // A failure that belongs to no station, such as the combined workbook's.
     void failed(const QString& message);
     void finish(bool interrupted);
@@ -38,6 +40,7 @@ private:
     int shown_width_ = 0;
     qsizetype succeeded_ = 0;
     qsizetype failed_stations_ = 0;
+    qsizetype skipped_ = 0;
 };
 
 // Writes UTF-8 text to the stream at once.

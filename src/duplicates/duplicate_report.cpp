@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -119,6 +120,35 @@ std::string_view sort_key(std::string_view message)
     return rest.substr(0, rest.find(','));
 }
 
+// A note names a few numbers; beyond this many bytes of them it counts the rest, so that no table of absurdly long
+// numbers gives a note longer than a spreadsheet holds.
+constexpr std::size_t kMaxListedBytes = 300;
+
+std::string note_for(const std::vector<std::string_view>& group_numbers, std::string_view own_number)
+{
+    std::vector<std::string_view> others;
+    std::copy_if(group_numbers.begin(), group_numbers.end(), std::back_inserter(others),
+                 [own_number](std::string_view number) { return number != own_number; });
+    const std::string_view same = "的始发站、终到站、到点和开点都相同";
+    if (others.empty())
+        return "与同车次其他行" + std::string(same);
+    std::string listed;
+    std::size_t named = 0;
+    for (; named < others.size(); ++named) {
+        const std::size_t added = (named > 0 ? std::string_view("、").size() : 0) + others[named].size();
+        if (listed.size() + added > kMaxListedBytes)
+            break;
+        if (named > 0)
+            listed += "、";
+        listed += others[named];
+    }
+    if (named == 0)
+        listed = "另外" + std::to_string(others.size()) + "个车次";
+    else if (named < others.size())
+        listed += "等" + std::to_string(others.size()) + "个车次";
+    return "与" + listed + std::string(same);
+}
+
 void sort_report(std::vector<DuplicateGroup>& groups)
 {
     std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
@@ -156,6 +186,20 @@ std::vector<DuplicateGroup> duplicate_groups(const std::vector<TrainRecord>& dat
     std::vector<DuplicateGroup> groups = unsorted_groups(data);
     sort_report(groups);
     return groups;
+}
+
+std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data)
+{
+    std::vector<std::optional<DuplicateMark>> marks(data.size());
+    const std::vector<DuplicateGroup> groups = duplicate_groups(data);
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        std::vector<std::string_view> numbers = distinct_numbers(data, groups[group].rows);
+        std::sort(numbers.begin(), numbers.end(),
+                  [](std::string_view a, std::string_view b) { return code_point_less(a, b); });
+        for (const std::size_t row : groups[group].rows)
+            marks[row] = DuplicateMark{group, note_for(numbers, data[row].train_no)};
+    }
+    return marks;
 }
 
 } // namespace ostrel

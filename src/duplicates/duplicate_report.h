@@ -4,6 +4,7 @@
 #include "model/train_record.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,18 @@ struct DuplicateGroup {
 
 // The report's groups in report order, for highlighting rows.
 std::vector<DuplicateGroup> duplicate_groups(const std::vector<TrainRecord>& data);
+
+// How a row of a duplicate group is marked where it is checked: its group's place in the report, whose parity picks
+// the group's tint as in the window, and a note naming the group's other train numbers.
+struct DuplicateMark {
+    std::size_t group = 0;
+    std::string note;
+
+    bool operator==(const DuplicateMark&) const = default;
+};
+
+// One entry per row of data: the mark of a row in a duplicate group, nothing for any other row. The note lists the
+// other numbers in code-point order, as "与G20、G3的始发站、终到站、到点和开点都相同".
+std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data);
 
 } // namespace ostrel

@@ -45,6 +45,16 @@ QString path_in(const QString& directory, const QString& file_name)
     return QDir(directory).path() + u'/' + file_name;
 }
 
+// The duplicate check reads records; the rows are what the window shows, in the same column order.
+std::vector<TrainRecord> records_of(const std::vector<SheetRow>& rows)
+{
+    std::vector<TrainRecord> records;
+    records.reserve(rows.size());
+    for (const SheetRow& row : rows)
+        records.push_back({row[0], row[1], row[2], row[3], row[4], row[5]});
+    return records;
+}
+
 std::string text_file_bytes(const QString& info_text)
 {
     QString text = info_text + u'\n';
@@ -58,25 +68,36 @@ std::string text_file_bytes(const QString& info_text)
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
                                            std::vector<SheetRow> rows, const QString& info_text)
 {
+    return export_schedule(directory, entry_text, station_rows(std::move(rows)), info_text);
+}
+
+std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text, const StationRows& rows,
+                                           const QString& info_text)
+{
     const QString workbook_name = entry_text + QStringLiteral("_列车信息.xlsx");
     if (const auto reason = refusal_reason(entry_text))
         return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
-    if (auto failure = write_workbook(path_in(directory, workbook_name), sorted_by_train_number(std::move(rows))))
+    if (auto failure = write_workbook(path_in(directory, workbook_name), rows.rows, rows.marks))
         return failure;
-    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")),
+                                text_file_bytes(info_text));
 }
 
 // Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
-std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows)
+StationRows station_rows(std::vector<SheetRow> rows)
 {
+    std::vector<std::optional<DuplicateMark>> marks = duplicate_marks(records_of(rows));
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&rows](std::size_t a, std::size_t b) { return code_point_less(rows[a][0], rows[b][0]); });
-    std::vector<SheetRow> sorted;
-    sorted.reserve(rows.size());
-    for (const std::size_t row : order)
-        sorted.push_back(std::move(rows[row]));
+    StationRows sorted;
+    sorted.rows.reserve(rows.size());
+    sorted.marks.reserve(rows.size());
+    for (const std::size_t row : order) {
+        sorted.rows.push_back(std::move(rows[row]));
+        sorted.marks.push_back(std::move(marks[row]));
+    }
     return sorted;
 }
 

@@ -10,14 +10,24 @@
 
 namespace ostrel {
 
-// Sorts rows by train number in code-point order, keeping the given order of equal numbers, then writes
-// "{entry_text}_列车信息.xlsx" and after it "{entry_text}_信息.txt" (info_text and one line break) into directory.
-// Gives nothing on success, or the failure's description; a file finished before a failure stays written.
+// A station's rows as its sheet holds them: by train number in code-point order, equal numbers in the order given,
+// each row with its duplicate group's mark.
+struct StationRows {
+    std::vector<SheetRow> rows;
+    std::vector<std::optional<DuplicateMark>> marks;
+};
+
+// Finds the duplicate groups among the rows in the order given, as the window's report finds them among the rows it
+// lists, then orders the rows by train number, each keeping its mark.
+StationRows station_rows(std::vector<SheetRow> rows);
+
+// Writes "{entry_text}_列车信息.xlsx" from station_rows(rows) and after it "{entry_text}_信息.txt" (info_text and one
+// line break) into directory. Gives nothing on success, or the failure's description; a file finished before a
+// failure stays written.
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
                                            std::vector<SheetRow> rows, const QString& info_text);
-
-// Rows by train number in code-point order, keeping the given order of equal numbers: the workbook's order.
-std::vector<SheetRow> sorted_by_train_number(std::vector<SheetRow> rows);
+std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text, const StationRows& rows,
+                                           const QString& info_text);
 
 // The export's rows as the window reads them off a freshly filled view: page order, six texts each.
 std::vector<SheetRow> sheet_rows(const std::vector<TrainRecord>& records);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <thread>
 
 namespace ostrel {
 
@@ -14,9 +15,11 @@ using PathChar = std::filesystem::path::value_type;
 constexpr std::size_t kSlots = 8;
 constexpr std::size_t kMaxPath = 4096;
 
-enum SlotState : int { Free, Filling, Ready };
+// Removing: a remover is reading the path, so its owner may neither free nor refill the slot until it is done.
+enum SlotState : int { Free, Filling, Ready, Removing };
 
-// Fixed storage: a signal handler may neither allocate nor take a lock.
+// Fixed storage: a signal handler may neither allocate nor take a lock. Only lock-free atomics are safe in one.
+static_assert(std::atomic<int>::is_always_lock_free);
 struct Slot {
     std::atomic<int> state{Free};
     std::array<PathChar, kMaxPath> path{};
@@ -47,15 +50,25 @@ void PendingFile::clear()
 {
     if (slot_ < 0)
         return;
-    slots[static_cast<std::size_t>(slot_)].state.store(Free);
+    std::atomic<int>& state = slots[static_cast<std::size_t>(slot_)].state;
+    // A remover on another thread (Windows' console handler, or a signal delivered to another thread) holds the
+    // slot for one system call. One interrupting this very thread has finished before this line runs again.
+    for (int expected = Ready; !state.compare_exchange_weak(expected, Free); expected = Ready) {
+        if (expected != Removing)
+            break;
+        std::this_thread::yield();
+    }
     slot_ = -1;
 }
 
 void remove_pending_files() noexcept
 {
     for (Slot& slot : slots) {
-        if (slot.state.load() == Ready)
+        int expected = Ready;
+        if (slot.state.compare_exchange_strong(expected, Removing)) {
             remove_file_now(slot.path.data());
+            slot.state.store(Ready);
+        }
     }
 }
 

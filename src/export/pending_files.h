@@ -22,8 +22,8 @@ private:
     int slot_ = -1;
 };
 
-// Removes every pending file. Safe in a POSIX signal handler and from another thread: it reads fixed buffers only
-// and calls the system's file removal directly.
+// Removes every pending file. Safe in a POSIX signal handler and from another thread: it reads fixed buffers only,
+// holds each slot against clear() and set() while it reads the path, and calls the system's file removal directly.
 void remove_pending_files() noexcept;
 
 // The system call itself, one per platform.

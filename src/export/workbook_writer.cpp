@@ -3,11 +3,13 @@
 
 #include "export/package_check.h"
 #include "export/safe_file.h"
+#include "model/qt_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <xlsxwriter.h>
@@ -21,6 +23,17 @@ constexpr qsizetype kMaxCellLength = 32767;
 constexpr double kMaxColumnWidth = 255;
 // Room for the autofilter's drop-down button beside a heading.
 constexpr int kFilterButtonWidth = 3;
+// Light amber and light blue, the hues of the window's two tints in the same turn, each dark enough to print as a
+// visible grey in black and white while black text stays easy to read on it.
+constexpr lxw_color_t kGroupTints[] = {0xFFE08A, 0xBDD7EE};
+constexpr signed char kNoTint = -1;
+// A note's box, in pixels: about one column of the note's small font per display column, between Excel's default
+// width and a box that still fits beside the sheet.
+constexpr int kNotePixelsPerColumn = 6;
+constexpr int kNotePadding = 12;
+constexpr int kNoteMinWidth = 128;
+constexpr int kNoteMaxWidth = 320;
+constexpr int kNoteLineHeight = 15;
 
 struct WorkbookFree {
     void operator()(lxw_workbook* book) const { lxw_workbook_free(book); }
@@ -33,6 +46,8 @@ struct Sheet {
     std::vector<SheetRow> cells;
     std::array<double, kColumnCount> widths{};
     std::array<bool, kColumnCount> number_columns{};
+    std::vector<signed char> tints;                         // per row of cells, kNoTint for none
+    std::vector<std::pair<std::size_t, std::string>> notes; // row of cells, note text ready for the writer
 };
 
 // The text as the spreadsheet will show it. Malformed UTF-8, U+0000 (which ends a C string) and U+FFFE and U+FFFF
@@ -78,11 +93,22 @@ int display_width(const QString& text)
     return width;
 }
 
+// A note's text as stored: libxlsxwriter escapes no control character in a note, and XML cannot carry them.
+std::string note_text(const std::string& note)
+{
+    QString text = shown_text(note);
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            c = QChar::ReplacementCharacter;
+    }
+    return text.toStdString();
+}
+
 std::string row_failure(std::size_t sheet_row, int column, const QString& reason, const QString& file_name)
 {
     return QStringLiteral("第%1行「%2」%3: '%4'")
         .arg(sheet_row)
-        .arg(QString::fromUtf8(record_columns[column]), reason, file_name)
+        .arg(qt_text(record_columns[column]), reason, file_name)
         .toStdString();
 }
 
@@ -90,6 +116,17 @@ qsizetype code_points(const std::string& utf8)
 {
     return std::count_if(utf8.begin(), utf8.end(),
                          [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+}
+
+void prepare_marks(const WorksheetContent& content, Sheet& sheet)
+{
+    sheet.tints.assign(sheet.cells.size(), kNoTint);
+    for (std::size_t row = 0; row < content.marks.size() && row < content.rows.size(); ++row) {
+        if (const std::optional<DuplicateMark>& mark = content.marks[row]) {
+            sheet.tints[row + 1] = static_cast<signed char>(mark->group % 2);
+            sheet.notes.emplace_back(row + 1, note_text(mark->note));
+        }
+    }
 }
 
 // Checks every cell before anything is written, so a sheet Excel could not open never replaces a good one.
@@ -118,6 +155,7 @@ std::optional<std::string> prepare_sheet(const WorksheetContent& content, const 
     }
     for (double& width : sheet.widths)
         width = std::min(width, kMaxColumnWidth);
+    prepare_marks(content, sheet);
     return std::nullopt;
 }
 
@@ -130,7 +168,7 @@ std::optional<std::string> close_failure(lxw_error error, int os_error, const Re
     return (QString::fromUtf8(lxw_strerror(error)) + QStringLiteral(": '") + file.file_name() + u'\'').toStdString();
 }
 
-lxw_error write_cell(lxw_worksheet* worksheet, const Sheet& sheet, std::size_t row, int column)
+lxw_error write_cell(lxw_worksheet* worksheet, const Sheet& sheet, std::size_t row, int column, lxw_format* format)
 {
     const std::string& text = sheet.cells[row][column];
     const auto at_row = static_cast<lxw_row_t>(row);
@@ -139,23 +177,42 @@ lxw_error write_cell(lxw_worksheet* worksheet, const Sheet& sheet, std::size_t r
         long long number = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (error == std::errc() && end == text.data() + text.size())
-            return worksheet_write_number(worksheet, at_row, at_column, static_cast<double>(number), nullptr);
+            return worksheet_write_number(worksheet, at_row, at_column, static_cast<double>(number), format);
     }
-    // An empty text is left as a blank cell: libxlsxwriter writes no cell for it.
-    return worksheet_write_string(worksheet, at_row, at_column, text.c_str(), nullptr);
+    // An empty text is left as a blank cell: libxlsxwriter writes no cell for it, or a blank one with the fill.
+    return worksheet_write_string(worksheet, at_row, at_column, text.c_str(), format);
 }
 
-std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet, const ReplacingFile& file)
+// A box wide enough for a short note on one line, a longer one wrapped on a few.
+lxw_error write_note(lxw_worksheet* worksheet, std::size_t row, const std::string& note)
+{
+    const int text_width = display_width(QString::fromUtf8(note)) * kNotePixelsPerColumn;
+    const int width = std::clamp(text_width + kNotePadding, kNoteMinWidth, kNoteMaxWidth);
+    const int lines = (text_width + width - kNotePadding - 1) / (width - kNotePadding);
+    lxw_comment_options options{};
+    options.width = static_cast<std::uint16_t>(width);
+    options.height = static_cast<std::uint16_t>(std::max(lines, 1) * kNoteLineHeight + kNotePadding);
+    return worksheet_write_comment_opt(worksheet, static_cast<lxw_row_t>(row), 0, note.c_str(), &options);
+}
+
+std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet,
+                                       const std::array<lxw_format*, 2>& tint_formats, const ReplacingFile& file)
 {
     lxw_worksheet* worksheet = workbook_add_worksheet(book, sheet.name.c_str());
     if (!worksheet)
         return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
     for (std::size_t row = 0; row < sheet.cells.size(); ++row) {
+        lxw_format* format =
+            sheet.tints[row] == kNoTint ? nullptr : tint_formats[static_cast<std::size_t>(sheet.tints[row])];
         for (int column = 0; column < kColumnCount; ++column) {
-            const lxw_error error = write_cell(worksheet, sheet, row, column);
+            const lxw_error error = write_cell(worksheet, sheet, row, column, format);
             if (error != LXW_NO_ERROR)
                 return row_failure(row + 1, column, QString::fromUtf8(lxw_strerror(error)), file.file_name());
         }
+    }
+    for (const auto& [row, note] : sheet.notes) {
+        if (const lxw_error error = write_note(worksheet, row, note); error != LXW_NO_ERROR)
+            return row_failure(row + 1, 0, QString::fromUtf8(lxw_strerror(error)), file.file_name());
     }
     for (int column = 0; column < kColumnCount; ++column)
         worksheet_set_column(worksheet, column, column, sheet.widths[column], nullptr);
@@ -170,8 +227,15 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
     Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
     if (!book)
         return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+    std::array<lxw_format*, 2> tint_formats{};
+    for (std::size_t tint = 0; tint < tint_formats.size(); ++tint) {
+        tint_formats[tint] = workbook_add_format(book.get());
+        if (!tint_formats[tint])
+            return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+        format_set_bg_color(tint_formats[tint], kGroupTints[tint]);
+    }
     for (const Sheet& sheet : sheets) {
-        if (auto failure = write_sheet(book.get(), sheet, file))
+        if (auto failure = write_sheet(book.get(), sheet, tint_formats, file))
             return failure;
     }
     errno = 0;
@@ -182,11 +246,17 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
 
 } // namespace
 
-std::optional<std::string> write_workbook(const QString& target_path, const std::vector<SheetRow>& rows)
+SheetRow record_heading()
 {
-    WorksheetContent sheet{QStringLiteral("Sheet1"), {}, rows, {}};
-    for (int column = 0; column < kColumnCount; ++column)
-        sheet.headings[column] = std::string(record_columns[column]);
+    SheetRow heading;
+    for (std::size_t column = 0; column < record_columns.size(); ++column)
+        heading[column] = std::string(record_columns[column]);
+    return heading;
+}
+
+std::optional<std::string> write_workbook(const QString& target_path, const std::vector<SheetRow>& rows, RowMarks marks)
+{
+    WorksheetContent sheet{QStringLiteral("Sheet1"), record_heading(), rows, {}, marks};
     return write_workbook(target_path, std::span<const WorksheetContent>(&sheet, 1));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "duplicates/duplicate_report.h"
 #include "model/train_record.h"
 
 #include <QString>
@@ -15,19 +16,28 @@ namespace ostrel {
 // Six UTF-8 texts in TrainRecord order.
 using SheetRow = std::array<std::string, kColumnCount>;
 
+// The exported sheet's heading row: the names of record_columns.
+SheetRow record_heading();
+
+// One entry per row, or none at all: the row's duplicate group, whose rows are filled with one of two tints taking
+// turns between groups, and whose note goes on the row's train number.
+using RowMarks = std::span<const std::optional<DuplicateMark>>;
+
 // Writes the workbook with the one sheet "Sheet1": the heading row of record_columns, then the rows in the given
-// order, every value a text cell. The old file at target_path is replaced only once the new one is complete.
-// Gives nothing on success, or the failure's description.
-std::optional<std::string> write_workbook(const QString& target_path, const std::vector<SheetRow>& rows);
+// order, every value a text cell, with their marks. The old file at target_path is replaced only once the new one is
+// complete. Gives nothing on success, or the failure's description.
+std::optional<std::string> write_workbook(const QString& target_path, const std::vector<SheetRow>& rows,
+                                          RowMarks marks = {});
 
 // One sheet of a workbook of several: its name (as Excel takes it: unique in the workbook, at most 31 characters,
 // none of []:*?/\), the heading row, then the rows, each with the heading's filter and frozen under it. Columns
-// marked in number_columns hold whole numbers, written as numbers.
+// marked in number_columns hold whole numbers, written as numbers. Marks as above.
 struct WorksheetContent {
     QString name;
     SheetRow headings;
     std::span<const SheetRow> rows;
     std::array<bool, kColumnCount> number_columns{};
+    RowMarks marks{};
 };
 
 // Writes the sheets in the given order, replacing the old file at target_path only once the new one is complete.

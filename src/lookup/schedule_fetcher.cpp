@@ -20,6 +20,35 @@ bool is_status_error(QNetworkReply::NetworkError error)
     return error >= QNetworkReply::ContentAccessDenied;
 }
 
+FetchResult::Failure failure_of(QNetworkReply::NetworkError error)
+{
+    using Failure = FetchResult::Failure;
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return Failure::HostNotFound;
+    case QNetworkReply::ConnectionRefusedError:
+        return Failure::Refused;
+    case QNetworkReply::RemoteHostClosedError:
+        return Failure::ConnectionLost;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Failure::Certificate;
+    case QNetworkReply::TimeoutError:
+        return Failure::Deadline;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return Failure::Network;
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return Failure::Redirects;
+    default:
+        break;
+    }
+    if (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError)
+        return Failure::Proxy;
+    return Failure::Other;
+}
+
 FetchResult answer_of(const QNetworkReply& reply)
 {
     FetchResult result;
@@ -28,6 +57,7 @@ FetchResult answer_of(const QNetworkReply& reply)
     const QNetworkReply::NetworkError error = reply.error();
     if (!status.isValid() || (error != QNetworkReply::NoError && !(result.status >= 400 && is_status_error(error)))) {
         result.error = reply.errorString();
+        result.failure = failure_of(error);
         return result;
     }
     result.outcome = result.status == 200 ? FetchResult::Outcome::Page : FetchResult::Outcome::BadStatus;
@@ -46,7 +76,8 @@ QUrl station_search_url(const QString& base_url, const QString& station_name)
 ScheduleFetcher::ScheduleFetcher(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
 {
     deadline_timer_.setSingleShot(true);
-    connect(&deadline_timer_, &QTimer::timeout, this, [this] { fail(QStringLiteral("deadline passed")); });
+    connect(&deadline_timer_, &QTimer::timeout, this,
+            [this] { fail(FetchResult::Failure::Deadline, QStringLiteral("deadline passed")); });
 }
 
 ScheduleFetcher::~ScheduleFetcher()
@@ -94,7 +125,7 @@ void ScheduleFetcher::take_body()
     // Read as it comes, so the cap counts the bytes after Qt has decompressed them.
     body_ += reply_->readAll();
     if (body_.size() > body_cap_)
-        fail(QStringLiteral("body over %1 bytes").arg(body_cap_));
+        fail(FetchResult::Failure::BodyCap, QStringLiteral("body over %1 bytes").arg(body_cap_));
 }
 
 void ScheduleFetcher::on_reply_finished(QNetworkReply* reply)
@@ -113,10 +144,11 @@ void ScheduleFetcher::on_reply_finished(QNetworkReply* reply)
     emit finished(result);
 }
 
-void ScheduleFetcher::fail(const QString& reason)
+void ScheduleFetcher::fail(FetchResult::Failure failure, const QString& reason)
 {
     FetchResult result;
     result.error = reason;
+    result.failure = failure;
     if (reply_)
         result.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     abort();

@@ -18,10 +18,25 @@ QUrl station_search_url(const QString& base_url, const QString& station_name);
 
 struct FetchResult {
     enum class Outcome { Page, BadStatus, Failed };
+    // Why a request failed, as far as the user can act on it; Other for the rest.
+    enum class Failure {
+        None,
+        HostNotFound,
+        Refused,
+        ConnectionLost,
+        Certificate,
+        Network,
+        Proxy,
+        Deadline,
+        BodyCap,
+        Redirects,
+        Other
+    };
     Outcome outcome = Outcome::Failed;
-    int status = 0;       // HTTP status when known
-    QByteArray page_utf8; // Page only
-    QString error;        // Failed: short English reason, for tests and debugging
+    int status = 0;                  // HTTP status when known
+    QByteArray page_utf8;            // Page only
+    QString error;                   // Failed: short English reason, for tests and debugging
+    Failure failure = Failure::None; // Failed only
 };
 
 // One HTTPS GET at a time: certificates always verified, at most 5 redirects and none to a less safe scheme,
@@ -45,7 +60,7 @@ signals:
 private:
     void take_body();
     void on_reply_finished(QNetworkReply* reply);
-    void fail(const QString& reason);
+    void fail(FetchResult::Failure failure, const QString& reason);
 
     QNetworkAccessManager* network_;
     QNetworkReply* reply_ = nullptr;

@@ -1,29 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/schedule_parser.h"
 
+#include "lookup/kept_characters.h"
+#include "lookup/page_tree.h"
+
 #include <QByteArrayView>
 #include <QChar>
-#include <libxml/HTMLparser.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/tree.h>
-#include <libxml/xmlstring.h>
+#include <gumbo.h>
 
-#include <algorithm>
+#include <array>
 #include <climits>
-#include <memory>
+#include <cstring>
 
 namespace ostrel {
 
 namespace {
 
-struct ParserContextDeleter {
-    void operator()(htmlParserCtxtPtr context) const { htmlFreeParserCtxt(context); }
-};
-using ParserContextPtr = std::unique_ptr<htmlParserCtxt, ParserContextDeleter>;
-
 constexpr int kCellCount = 8;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kByteOrderMark = 0xFEFF;
+// Nested cells repeat their text in every enclosing cell that is read; past this much the page is refused rather
+// than let the records outgrow the page many times over.
+constexpr std::size_t kRepeatedTextAllowance = std::size_t(16) << 20;
 
 ParseResult failure(std::string reason)
 {
@@ -33,244 +31,258 @@ ParseResult failure(std::string reason)
     return result;
 }
 
-// The field that cell `slot` of a row fills, or nullptr for a cell that is not read.
-std::string TrainRecord::*field_of_cell(int slot)
+// The field that cell `slot` of a row fills, or -1 for a cell that is not read.
+int field_of_cell(int slot)
 {
     switch (slot) {
     case 0:
-        return &TrainRecord::train_no;
+        return 0;
     case 2:
-        return &TrainRecord::start_station;
-    case 5:
-        return &TrainRecord::pass_arrival_time;
-    case 6:
-        return &TrainRecord::pass_departure_time;
+        return 1;
     case 7:
-        return &TrainRecord::end_station;
+        return 2;
+    case 5:
+        return 3;
+    case 6:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+std::string TrainRecord::*const kReadFields[] = {&TrainRecord::train_no, &TrainRecord::start_station,
+                                                 &TrainRecord::end_station, &TrainRecord::pass_arrival_time,
+                                                 &TrainRecord::pass_departure_time};
+
+bool is_html(const GumboNode& node, GumboTag tag)
+{
+    return node.type == GUMBO_NODE_ELEMENT && node.v.element.tag == tag &&
+           node.v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+// A template's contents are not part of the page: the node type keeps them apart, and they are never visited.
+const GumboVector* children_of(const GumboNode& node)
+{
+    switch (node.type) {
+    case GUMBO_NODE_DOCUMENT:
+        return &node.v.document.children;
+    case GUMBO_NODE_ELEMENT:
+        return &node.v.element.children;
     default:
         return nullptr;
     }
 }
 
-// The element name the tree would hold: libxml2's tree builder cuts a prefix such as "x:" off the tag name (as
-// xmlSplitQName does), so <x:td> is a td there.
-std::string_view local_name(const xmlChar* tag)
+// Walks a subtree in document order without recursion (a page may nest tens of thousands deep), calling
+// enter(node) on the way down and leave(node) on the way back up for elements.
+template <typename Enter, typename Leave> void walk(const GumboNode& root, Enter&& enter, Leave&& leave)
 {
-    const std::string_view name(reinterpret_cast<const char*>(tag));
-    const std::size_t colon = name.find(':');
-    if (colon == 0 || colon == std::string_view::npos || colon + 1 == name.size())
-        return name;
-    return name.substr(colon + 1);
+    struct Open {
+        const GumboNode* node;
+        unsigned next_child;
+    };
+    std::vector<Open> open;
+    if (!enter(root))
+        return;
+    open.push_back({&root, 0});
+    while (!open.empty()) {
+        Open& top = open.back();
+        const GumboVector* children = children_of(*top.node);
+        if (!children || top.next_child == children->length) {
+            leave(*top.node);
+            open.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children->data[top.next_child++]);
+        if (enter(*child))
+            open.push_back({child, 0});
+    }
 }
 
-// Reads the first table from libxml2's parse events instead of from a tree: the tree of a large page takes many
-// times the page's size in memory and most of the parse time. The events nest exactly as the tree's elements,
-// repairs included. The tree builder also enforces two of libxml2's limits that plain events do not, the nesting
-// depth and the length of one text node; the reader enforces them the same way, so a page it accepts is a page the
-// tree would have held whole.
+const GumboNode* first_table(const GumboNode& document)
+{
+    const GumboNode* table = nullptr;
+    walk(
+        document,
+        [&](const GumboNode& node) {
+            if (!table && is_html(node, GUMBO_TAG_TABLE))
+                table = &node;
+            return !table && children_of(node) != nullptr;
+        },
+        [](const GumboNode&) {});
+    return table;
+}
+
+// The text a node holds itself; comments hold none.
+std::string_view own_text(const GumboNode& node)
+{
+    switch (node.type) {
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_WHITESPACE:
+        return node.v.text.text;
+    default:
+        return {};
+    }
+}
+
+// Reads the rows and their cells out of the first table. A cell's text is kept once, as a range of one buffer that
+// holds the table's read text in document order: a nested cell's text is then shared by every enclosing cell
+// instead of copied into each, and memory follows the page, not its nesting.
 class TableReader {
 public:
-    explicit TableReader(htmlParserCtxt& context) : context_(context)
+    explicit TableReader(const GumboNode& table)
     {
-        // _private is the application's own field; the events carry the context itself as their user data.
-        context._private = this;
-        xmlSAXHandler& sax = *context.sax;
-        sax.startDocument = nullptr;
-        sax.endDocument = nullptr;
-        sax.internalSubset = nullptr;
-        sax.externalSubset = nullptr;
-        sax.reference = nullptr;
-        sax.ignorableWhitespace = nullptr;
-        sax.startElement = &TableReader::on_start;
-        sax.endElement = &TableReader::on_end;
-        sax.characters = &TableReader::on_text;
-        sax.cdataBlock = &TableReader::on_cdata;
-        sax.comment = &TableReader::on_comment;
-        sax.processingInstruction = &TableReader::on_instruction;
+        walk(
+            table, [this](const GumboNode& node) { return enter(node); },
+            [this](const GumboNode& node) { leave(node); });
     }
 
-    bool found_table() const { return table_ != Table::Before; }
-    const std::string& limit_reached() const { return limit_reached_; }
-
-    // The data rows, cells trimmed and trains classed, or the failure.
-    ParseResult records(std::string_view station_name)
+    // restore: whether the page's kept characters were swapped for stand-ins before parsing.
+    ParseResult records(std::string_view station_name, bool restore) const
     {
+        if (const std::string problem = too_much_text(); !problem.empty())
+            return failure(problem);
         ParseResult result;
         result.outcome = ParseOutcome::Parsed;
         result.records.reserve(rows_.empty() ? 0 : rows_.size() - 1);
         for (std::size_t i = 1; i < rows_.size(); ++i) {
-            Row& row = rows_[i];
+            const Row& row = rows_[i];
             if (row.cells < kCellCount)
                 return failure("row " + std::to_string(i) + " has fewer than eight cells");
-            for (std::string* text : {&row.record.train_no, &row.record.start_station, &row.record.end_station,
-                                      &row.record.pass_arrival_time, &row.record.pass_departure_time})
-                trim(*text);
-            row.record.train_type =
-                std::string(class_train(row.record.start_station, row.record.end_station, station_name));
-            result.records.push_back(std::move(row.record));
+            TrainRecord& record = result.records.emplace_back();
+            for (std::size_t field = 0; field < row.text.size(); ++field) {
+                const std::string_view text = text_of(row.text[field]);
+                record.*kReadFields[field] =
+                    restore ? trim_unicode_space(restore_kept_characters(text)) : trim_unicode_space(text);
+            }
+            record.train_type = std::string(class_train(record.start_station, record.end_station, station_name));
         }
         return result;
     }
 
 private:
-    enum class Table { Before, Inside, After };
-    enum class TextKind { None, Text, CData };
-
+    struct Range {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
     struct Row {
-        TrainRecord record;
-        int depth = 0;
         int cells = 0;
+        std::array<Range, std::size(kReadFields)> text;
     };
-    // Text inside the open cell at `depth` goes to this field of rows_[row].
-    struct Target {
-        int depth;
+    // A read cell that is open: its text ends where the cell closes.
+    struct OpenCell {
+        const GumboNode* cell;
         std::size_t row;
-        std::string TrainRecord::*field;
+        int field;
     };
 
-    static TableReader& of(void* user_data)
+    bool enter(const GumboNode& node)
     {
-        return *static_cast<TableReader*>(static_cast<htmlParserCtxt*>(user_data)->_private);
-    }
-    static void on_start(void* user_data, const xmlChar* name, const xmlChar**) { of(user_data).start(name); }
-    static void on_end(void* user_data, const xmlChar*) { of(user_data).end(); }
-    static void on_text(void* user_data, const xmlChar* text, int length)
-    {
-        of(user_data).text(TextKind::Text, text, length);
-    }
-    static void on_cdata(void* user_data, const xmlChar* text, int length)
-    {
-        of(user_data).text(TextKind::CData, text, length);
-    }
-    static void on_comment(void* user_data, const xmlChar*) { of(user_data).text_kind_ = TextKind::None; }
-    static void on_instruction(void* user_data, const xmlChar*, const xmlChar*)
-    {
-        of(user_data).text_kind_ = TextKind::None;
-    }
-
-    static void trim(std::string& text)
-    {
-        const std::string_view kept = trim_unicode_space(text);
-        const auto begin = static_cast<std::size_t>(kept.data() - text.data());
-        text.erase(begin + kept.size());
-        text.erase(0, begin);
-    }
-
-    void stop(std::string reason)
-    {
-        limit_reached_ = std::move(reason);
-        xmlStopParser(&context_);
-    }
-
-    void start(const xmlChar* name)
-    {
-        if (!limit_reached_.empty())
-            return;
-        // The tree builder refuses an element once more than xmlParserMaxDepth are open.
-        if (static_cast<unsigned>(depth_) > xmlParserMaxDepth) {
-            stop("nesting deeper than " + std::to_string(xmlParserMaxDepth) + " elements");
-            return;
-        }
-        ++depth_;
-        text_kind_ = TextKind::None;
-        const std::string_view element = local_name(name);
-        if (table_ == Table::Before && element == "table") {
-            table_ = Table::Inside;
-            table_depth_ = depth_;
-        } else if (table_ == Table::Inside && element == "tr") {
+        if (is_html(node, GUMBO_TAG_TR)) {
+            open_rows_.push_back(rows_.size());
             // The first row is the heading: its cells are never read, but rows nested in it count.
             if (!rows_.empty())
-                open_rows_.push_back(rows_.size());
-            rows_.push_back({{}, depth_, 0});
-        } else if (table_ == Table::Inside && element == "td") {
-            // A cell belongs to every row it lies in, nested tables included.
-            for (const std::size_t row : open_rows_) {
-                if (rows_[row].cells == kCellCount)
-                    continue;
-                if (auto field = field_of_cell(rows_[row].cells++))
-                    targets_.push_back({depth_, row, field});
-            }
+                filling_rows_.push_back(rows_.size());
+            rows_.emplace_back();
+        } else if (is_html(node, GUMBO_TAG_TD)) {
+            enter_cell(node);
+        } else if (!open_cells_.empty()) {
+            text_.append(own_text(node));
         }
+        return children_of(node) != nullptr;
     }
 
-    void end()
+    // A cell belongs to every open row, nested tables included, that has fewer than eight cells so far. A row
+    // leaves the list once full, so the work stays in proportion to the rows, however deep they nest.
+    void enter_cell(const GumboNode& cell)
     {
-        if (!limit_reached_.empty())
-            return;
-        text_kind_ = TextKind::None;
-        while (!targets_.empty() && targets_.back().depth == depth_)
-            targets_.pop_back();
-        if (!open_rows_.empty() && rows_[open_rows_.back()].depth == depth_)
-            open_rows_.pop_back();
-        if (table_ == Table::Inside && depth_ == table_depth_)
-            table_ = Table::After;
-        --depth_;
-    }
-
-    void text(TextKind kind, const xmlChar* text, int length)
-    {
-        if (!limit_reached_.empty())
-            return;
-        // The tree builder joins adjacent text of one kind into one node, and stops past XML_MAX_TEXT_LENGTH.
-        if (kind == text_kind_) {
-            if (text_length_ + static_cast<std::size_t>(length) > XML_MAX_TEXT_LENGTH) {
-                stop("text node longer than " + std::to_string(XML_MAX_TEXT_LENGTH) + " bytes");
-                return;
+        std::size_t kept = 0;
+        for (const std::size_t row : filling_rows_) {
+            const int field = field_of_cell(rows_[row].cells++);
+            if (field >= 0) {
+                rows_[row].text[field].begin = text_.size();
+                open_cells_.push_back({&cell, row, field});
             }
-            text_length_ += static_cast<std::size_t>(length);
-        } else {
-            text_kind_ = kind;
-            text_length_ = static_cast<std::size_t>(length);
+            if (rows_[row].cells < kCellCount)
+                filling_rows_[kept++] = row;
         }
-        for (const Target& target : targets_)
-            (rows_[target.row].record.*target.field)
-                .append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+        filling_rows_.resize(kept);
     }
 
-    htmlParserCtxt& context_;
-    int depth_ = 0;
-    Table table_ = Table::Before;
-    int table_depth_ = 0;
-    std::vector<Row> rows_;              // every tr of the table in document order, the heading row first
-    std::vector<std::size_t> open_rows_; // data rows whose tr is open, outermost first
-    std::vector<Target> targets_;        // read cells that are open, outermost first
-    TextKind text_kind_ = TextKind::None;
-    std::size_t text_length_ = 0;
-    std::string limit_reached_;
+    void leave(const GumboNode& node)
+    {
+        while (!open_cells_.empty() && open_cells_.back().cell == &node) {
+            rows_[open_cells_.back().row].text[open_cells_.back().field].end = text_.size();
+            open_cells_.pop_back();
+        }
+        if (!is_html(node, GUMBO_TAG_TR))
+            return;
+        // Rows opened after this one lie inside it and are closed already, so it can only be the last one filling.
+        if (!filling_rows_.empty() && filling_rows_.back() == open_rows_.back())
+            filling_rows_.pop_back();
+        open_rows_.pop_back();
+    }
+
+    std::string_view text_of(Range range) const
+    {
+        return std::string_view(text_).substr(range.begin, range.end - range.begin);
+    }
+
+    std::string too_much_text() const
+    {
+        std::size_t total = 0;
+        for (std::size_t i = 1; i < rows_.size(); ++i)
+            for (const Range& range : rows_[i].text)
+                total += range.end - range.begin;
+        if (total <= 2 * text_.size() + kRepeatedTextAllowance)
+            return {};
+        return "nested cells repeat " + std::to_string(total) + " bytes of text";
+    }
+
+    std::vector<Row> rows_;                 // every tr of the table in document order, the heading row first
+    std::vector<std::size_t> open_rows_;    // rows whose tr is open, outermost first
+    std::vector<std::size_t> filling_rows_; // open data rows with fewer than eight cells, outermost first
+    std::vector<OpenCell> open_cells_;      // read cells that are open, outermost first
+    std::string text_;                      // the text of every read cell, once, in document order
 };
 
-// libxml2 gives up quietly at its limits and when memory runs out, and stops at a NUL byte where markup should
-// begin; each time the page so far would pass for the whole page. Any of these would turn into a shorter
-// timetable, so each counts as a failure.
-std::string early_stop(const htmlParserCtxt& context, const TableReader& reader)
+// The code point encoded at the start of `text`, and its length in bytes; length 0 when the bytes there are not
+// UTF-8.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view text)
 {
-    if (!reader.limit_reached().empty())
-        return "parser gave up: " + reader.limit_reached();
-    if (context.disableSAX != 0 || context.instate == XML_PARSER_EOF) {
-        std::string reason = "parser gave up";
-        if (context.lastError.message) {
-            reason += ": ";
-            reason += context.lastError.message;
-            while (!reason.empty() && reason.back() == '\n')
-                reason.pop_back();
-        }
-        return reason;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.empty())
+        return {0, 0};
+    const unsigned char lead = byte(0);
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+    if (length == 0 || length > text.size())
+        return {0, 0};
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {0, 0};
+        value = (value << 6) | (byte(i) & 0x3F);
     }
-    const xmlParserInput* input = context.input;
-    const bool unread =
-        !input || input->cur < input->end || (input->buf && input->buf->raw && xmlBufUse(input->buf->raw) > 0);
-    return unread ? "parser stopped before the end of the page" : std::string();
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF))
+        return {0, 0};
+    return {value, length};
 }
 
-// Length in bytes of the white-space code point at `at`, decoded from at most `available` bytes; 0 when
-// there is none (other character, or not valid UTF-8).
+// Length in bytes of the white-space code point at `at`, decoded from at most `available` bytes; 0 when there is
+// none (other character, or not valid UTF-8). A byte order mark counts: a browser shows nothing for it, and the
+// workbook's reader drops it at the start of a cell.
 std::size_t space_length_at(std::string_view text, std::size_t at, std::size_t available)
 {
-    int used = static_cast<int>(std::min<std::size_t>(available, 4));
-    const int value = xmlGetUTF8Char(reinterpret_cast<const unsigned char*>(text.data() + at), &used);
-    if (value < 0 || static_cast<char32_t>(value) > kLastCodePoint || !QChar::isSpace(static_cast<char32_t>(value)))
+    const auto [value, length] = code_point_at(text.substr(at, std::min<std::size_t>(available, 4)));
+    if (length == 0 || (value != kByteOrderMark && !QChar::isSpace(value)))
         return 0;
-    return static_cast<std::size_t>(used);
+    return length;
 }
 
 bool is_continuation_byte(char byte)
@@ -313,29 +325,21 @@ std::string_view class_train(std::string_view start_station, std::string_view en
 
 ParseResult parse_schedule_page(std::string_view html_utf8, std::string_view station_name)
 {
+    // The tree builder counts positions in 32 bits.
     if (html_utf8.size() > static_cast<std::size_t>(INT_MAX))
         return failure("page too large for the HTML parser");
-    // Left to itself the parser would read bad bytes as Latin-1 and put invalid UTF-8 into the records.
+    // The tree builder would read bad bytes as U+FFFD; the decoding before this should never leave any.
     if (!QByteArrayView(html_utf8.data(), static_cast<qsizetype>(html_utf8.size())).isValidUtf8())
         return failure("page is not valid UTF-8");
 
-    xmlInitParser();
-    const ParserContextPtr context(htmlNewParserCtxt());
-    if (!context)
-        return failure("cannot create the HTML parser");
-    TableReader reader(*context);
-    // The text is UTF-8 already, whatever the page's own meta tag claims. No HTML_PARSE_HUGE: the parser's limits
-    // stay on, and hitting one is caught below.
-    const int options =
-        HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC;
-    // No tree is built, so no document comes back.
-    xmlFreeDoc(htmlCtxtReadMemory(context.get(), html_utf8.empty() ? "" : html_utf8.data(),
-                                  static_cast<int>(html_utf8.size()), nullptr, "UTF-8", options));
-    if (std::string error = early_stop(*context, reader); !error.empty())
-        return failure(std::move(error));
-    if (!reader.found_table())
+    const std::optional<std::string> shielded = shield_kept_characters(html_utf8);
+    const PageTree tree = PageTree::build(shielded ? *shielded : html_utf8);
+    if (!tree.document())
+        return failure("parser gave up: " + tree.refusal());
+    const GumboNode* table = first_table(*tree.document());
+    if (!table)
         return {ParseOutcome::NoTable, {}, {}};
-    return reader.records(station_name);
+    return TableReader(*table).records(station_name, shielded.has_value());
 }
 
 } // namespace ostrel

@@ -17,13 +17,14 @@ struct ParseResult {
     std::string error;                // short English reason when Failed (tests and debugging only)
 };
 
-// Reads the timetable out of the station search page: the first table's rows after its heading row,
-// cells 0, 2, 7, 5 and 6 of each. A short row, or any loss of page content while parsing (nesting too
-// deep, a stray NUL byte that stops the parser), fails the whole parse rather than give a shorter list.
+// Reads the timetable out of the station search page from the tree a browser would build (the HTML standard's tree
+// construction, scripting off): the first table's rows after its heading row, cells 0, 2, 7, 5 and 6 of each. A
+// short row fails the whole parse rather than give a shorter list, and so does a page whose tree would cost more
+// time or memory than allowed (see TreeBudget).
 // html_utf8: the page already decoded to UTF-8. station_name: as typed, untrimmed, UTF-8.
 ParseResult parse_schedule_page(std::string_view html_utf8, std::string_view station_name);
 
-// Trims Unicode white space (U+00A0 and U+3000 included, zero-width space not) at both ends.
+// Trims Unicode white space (U+00A0 and U+3000 included, zero-width space not) and U+FEFF at both ends.
 std::string_view trim_unicode_space(std::string_view text);
 
 // "始发车", "终到车" or "过路车" by exact byte-wise comparison; a train that starts and ends here starts here.

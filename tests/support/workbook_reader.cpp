@@ -48,7 +48,9 @@ try:
     book = openpyxl.load_workbook(path)
     out["sheets"] = book.sheetnames
     for each in book.worksheets:
-        out["all"][each.title] = [[["" if c.value is None else str(c.value), c.data_type] for c in row]
+        out["all"][each.title] = [[["" if c.value is None else str(c.value), c.data_type,
+                                    c.fill.fgColor.rgb if c.fill.fill_type == "solid" else "",
+                                    c.comment.text if c.comment else ""] for c in row]
                                   for row in each.iter_rows()]
     sheet = book.worksheets[0]
     out["rows"] = out["all"][sheet.title]
@@ -82,7 +84,7 @@ WorkbookContent read_workbook(const QString& path)
         for (const QJsonValue& row : rows) {
             std::vector<WorkbookCell>& cells = read.emplace_back();
             for (const QJsonValue& cell : row.toArray())
-                cells.push_back({cell[0].toString(), cell[1].toString()});
+                cells.push_back({cell[0].toString(), cell[1].toString(), cell[2].toString(), cell[3].toString()});
         }
         return read;
     };

@@ -12,6 +12,8 @@ namespace ostrel::testing {
 struct WorkbookCell {
     QString value; // as a spreadsheet shows it, "_xHHHH_" escapes decoded; empty for a blank cell
     QString type;  // openpyxl's data type: "s" text, "n" number or blank, ...
+    QString fill;  // a solid fill's colour as "AARRGGBB", empty for none
+    QString note;  // the cell's note (comment), empty for none
 };
 
 // A workbook as read back by openpyxl, a reader other than the writer.
