@@ -5,7 +5,11 @@
 # the portable zip and the installer into dist/windows/ and checks both under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-prefix="$(bash scripts/windows-toolchain.sh | tail -n 1)"
+# The toolchain shows its progress and failures on stderr and prints only the prefix on stdout.
+if ! prefix="$(bash scripts/windows-toolchain.sh)"; then
+    echo "windows.sh: the Windows toolchain could not be built; its messages are above" >&2
+    exit 1
+fi
 build="$PWD/build-win"
 packages="$PWD/dist/windows"
 wine_prefix="$build/wine"

@@ -95,3 +95,20 @@ TEST(PageDecoding, ACharacterCutOffAtTheEndDecodesToAReplacementCharacter)
     for (const auto& c : cases)
         EXPECT_EQ(decode_page(c.body, c.content_type), c.expected) << c.name;
 }
+
+// A long page is converted in pieces: none may be lost, nor a character whose two UTF-16 halves fall on both
+// sides of a piece's end.
+TEST(PageDecoding, ALongPageInALegacySetDecodesWhole)
+{
+    const QByteArray gbk_text = QByteArray("\xB1\xB1\xBE\xA9").repeated(40000);
+    EXPECT_EQ(decode_page(gbk_text, "text/html; charset=GBK"), QByteArray("北京").repeated(40000));
+
+    // U+20000, four bytes in GB18030 and two halves in UTF-16, after every possible offset from a piece's end.
+    const QByteArray wide_character = "\x95\x32\x82\x36";
+    for (const int offset : {16381, 16382, 16383, 16384}) {
+        const QByteArray body = QByteArray(offset, 'a') + wide_character.repeated(20000);
+        EXPECT_EQ(decode_page(body, "text/html; charset=GB18030"),
+                  QByteArray(offset, 'a') + QByteArray("\xF0\xA0\x80\x80").repeated(20000))
+            << offset;
+    }
+}

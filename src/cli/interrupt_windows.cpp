@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/interrupt.h"
 
+#include "cli/terminal_windows.h"
 #include "export/pending_files.h"
 
 #include <QMetaObject>
@@ -15,20 +16,47 @@ namespace {
 std::atomic<InterruptWatch*> watch{nullptr};
 std::atomic<int> interrupts{0};
 
-// Windows calls this on a thread of its own.
-BOOL WINAPI on_console_event(DWORD event)
+// Windows ends the process about five seconds after the console window is closed, whatever the handler does; the
+// run gets most of that time to finish its current file.
+constexpr DWORD kCloseGraceMs = 3500;
+
+void stop_after_current_file()
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE;
-    if (interrupts.fetch_add(1) >= 1) {
-        remove_pending_files();
-        std::fputs("\nostrel-cli: 已中断\n", stderr);
-        ::TerminateProcess(::GetCurrentProcess(), kInterruptedStatus);
-    }
-    std::fputs("\nostrel-cli: 写完当前文件后停止；再按 Ctrl+C 立即停止\n", stderr);
     if (InterruptWatch* target = watch.load())
         QMetaObject::invokeMethod(target, &InterruptWatch::interrupted, Qt::QueuedConnection);
-    return TRUE;
+}
+
+[[noreturn]] void stop_now()
+{
+    remove_pending_files();
+    restore_console_code_page();
+    std::fputs("\nostrel-cli: 已中断\n", stderr);
+    ::TerminateProcess(::GetCurrentProcess(), kInterruptedStatus);
+    ::ExitProcess(kInterruptedStatus); // not reached: TerminateProcess does not return for the calling process
+}
+
+// Windows calls this on a thread of its own, one per event.
+BOOL WINAPI on_console_event(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        if (interrupts.fetch_add(1) >= 1)
+            stop_now();
+        std::fputs("\nostrel-cli: 写完当前文件后停止；再按 Ctrl+C 立即停止\n", stderr);
+        stop_after_current_file();
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // As a first Ctrl+C, then as a second one if the run has not ended by the time Windows would end it.
+        interrupts.fetch_add(1);
+        stop_after_current_file();
+        ::Sleep(kCloseGraceMs);
+        stop_now();
+    default:
+        return FALSE;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <array>
 #include <memory>
 #include <unicode/ucnv.h>
 #include <unicode/udata.h>
@@ -77,15 +78,23 @@ QString decode_charset(const QByteArray& standard_name, const QByteArray& bytes)
     if (!converter)
         return {};
     // As Qt converts: ICU's substituting callback for invalid bytes, no flush, and the bytes of a character cut off
-    // at the end dropped, since the body is whole.
-    QString text(bytes.size() * 2 + 2, Qt::Uninitialized);
-    UChar* target = reinterpret_cast<UChar*>(text.data());
+    // at the end dropped, since the body is whole. The text is made in pieces, so no size is guessed up front; ICU
+    // reports a full piece as an overflow, and any other error fails the read, as an unknown set does.
+    QString text;
+    text.reserve(bytes.size());
+    std::array<UChar, 16384> piece;
     const char* source = bytes.constData();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, target + text.size(), &source, source + bytes.size(), nullptr, false,
-                   &status);
-    text.truncate(target - reinterpret_cast<UChar*>(text.data()));
-    return text;
+    const char* const end = source + bytes.size();
+    for (;;) {
+        UChar* target = piece.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, piece.data() + piece.size(), &source, end, nullptr, false, &status);
+        if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
+            return {};
+        text.append(reinterpret_cast<const QChar*>(piece.data()), target - piece.data());
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            return text;
+    }
 }
 
 } // namespace ostrel

@@ -12,10 +12,12 @@ host="${site%%:*}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 work="$(mktemp -d)"
-server_pid="" xvfb_pid=""
+# shellcheck source=site_setup.sh
+source "$here/site_setup.sh"
+xvfb_pid=""
 cleanup() {
     WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
-    [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+    stop_site
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -43,19 +45,13 @@ for dll in "$folder"/*.dll; do
     grep -qx "$(basename "$dll" | tr '[:upper:]' '[:lower:]')" <<<"$imports" || fail "shipped but never loaded: $dll"
 done
 for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll \
-    translations/qtbase_zh_CN.qm licenses/SOURCES.txt; do
+    translations/qtbase_zh_CN.qm licenses/SOURCES.txt licenses/SQLite/debian-copyright.txt \
+    licenses/gumbo/COPYING.txt; do
     [[ -f "$folder/$plugin" ]] || fail "missing from the zip: $plugin"
 done
 
-# A test authority and a certificate it issues for the site's own name.
 cd "$work"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Ostrel test authority" -keyout ca.key -out ca.pem \
-    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-openssl x509 -in ca.pem -outform DER -out ca.der
-openssl req -newkey rsa:2048 -nodes -subj "/CN=$host" -keyout site.key -out site.csr 2>/dev/null
-printf 'subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' "$host" >site.ext
-openssl x509 -req -in site.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile site.ext \
-    -out site.pem 2>/dev/null
+make_site_certificates
 
 # The station page, in GBK as many Chinese sites send it; K3 and K4 share a route. The station is typed in
 # Latin letters: typing Chinese through X into Wine is not what this checks.
@@ -76,17 +72,7 @@ export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 wineboot -i >/dev/null 2>&1
 
-# The proxy as Internet Settings keep it: version 0x46, flags direct|proxy, the server, no bypass, no script.
-coproc SERVER { /usr/bin/python3 "$here/site_server.py" --cert site.pem --key site.key --page page.html \
-    --content-type "text/html; charset=GBK" --log requests.log; }
-server_pid=$SERVER_PID
-read -r proxy_port <&"${SERVER[0]}"
-settings="$(/usr/bin/python3 -c "
-import struct
-proxy = b'127.0.0.1:$proxy_port'
-print((struct.pack('<IIII', 0x46, 0, 3, len(proxy)) + proxy + struct.pack('<II', 0, 0)).hex())")"
-wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
-    /v DefaultConnectionSettings /t REG_BINARY /d "$settings" /f >/dev/null
+start_site page.html "text/html; charset=GBK"
 
 window=""
 # Starts the program from the documents folder and waits for its window; prints the time that took.
@@ -107,12 +93,22 @@ start_program() {
 # The entry has the focus at start: type the station, Tab to 读取, press it, wait for the site's answer.
 query() {
     : >requests.log
-    sleep 1
+    # Keys typed before the window holds the focus are lost.
     xdotool windowfocus --sync "$window" 2>/dev/null || true
+    for _ in $(seq 200); do [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] && break; sleep 0.05; done
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] || fail "the window never took the focus"
     xdotool type --delay 50 "Beijing"
     xdotool key Tab space
     for _ in $(seq 300); do grep -q "$1" requests.log 2>/dev/null && break; sleep 0.1; done
     grep -qxF "CONNECT $site HTTP/1.1" requests.log || fail "no tunnel through the system proxy"
+}
+
+wait_for_window_gone() {
+    for _ in $(seq 200); do
+        [[ -z "$(xdotool search --name "$1" 2>/dev/null)" ]] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 wait_for_window() {
@@ -130,19 +126,28 @@ query CONNECT
 wait_for_window '^错误$' || fail "an untrusted site was not refused"
 [[ ! -s requests.log ]] || ! grep -q '^GET ' requests.log || fail "a request reached an untrusted site"
 WINEPREFIX="$work/wine" wineserver -k
-sleep 1
+WINEPREFIX="$work/wine" wineserver -w
 
-"$wine_run" "$prefix" "$WINEPREFIX" "$trust_ca" 'Z:'"${work//\//\\}"'\ca.der' || fail "could not trust the authority"
+trust_authority "$wine_run" "$prefix" "$trust_ca" || fail "could not trust the authority"
 start_program
 query '^GET '
 grep -qx 'GET /search/station/?name=Beijing' requests.log || fail "no station request: $(cat requests.log)"
-sleep 2
 
 # 读取 is disabled while the request runs, so the focus has moved on to the list: back from there in reading order
-# to 读取 and the entry, then round to 退出程序 and 导出.
+# to 读取 and the entry, then round to 退出程序 and 导出. An export before the answer has filled the table writes
+# an empty workbook; then 导出, which has the focus back once the box is gone, is pressed again.
+listed() {
+    /usr/bin/python3 -c "import sys, openpyxl; sys.exit(openpyxl.load_workbook(sys.argv[1]).active.max_row < 5)" \
+        "$documents/Beijing_列车信息.xlsx" 2>/dev/null
+}
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space
-wait_for_window '^提示$' || fail "no success box"
-xdotool key Return
+for _ in $(seq 20); do
+    wait_for_window '^提示$' || fail "no success box"
+    xdotool key Return
+    listed && break
+    wait_for_window_gone '^提示$' || fail "the success box stayed"
+    xdotool key space
+done
 
 [[ -f "$documents/Beijing_列车信息.xlsx" ]] || fail "no workbook in the documents folder"
 grep -q '【K3】,【K4】' "$documents/Beijing_信息.txt" || fail "duplicate report"

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# cli_test.sh ZIP TRUST_CA CONSOLE_DRIVER SITE WINE_RUN PREFIX [...]: the packaged ostrel-cli.exe under Wine, run
+# by console_driver.exe in a console (script(1) gives Wine a terminal, which Wine makes the console): a query
+# through the system proxy and its export, with the console's code page given back at exit; one Ctrl+C, after which
+# the run ends once the file being written is done; and two Ctrl+C while the workbook is being written, after
+# which nothing is left behind.
+set -euo pipefail
+zip="$(realpath "$1")" trust_ca="$(realpath "$2")" driver="$(realpath "$3")" site="$4" wine_run="$(realpath "$5")"
+prefix="$6"
+# shellcheck disable=SC2034 # the site's host, for site_setup.sh's certificate
+host="${site%%:*}"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+work="$(mktemp -d)"
+# shellcheck source=site_setup.sh
+source "$here/site_setup.sh"
+cleanup() {
+    WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
+    stop_site
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f "$work/console.log" ]] && sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/console.log" >&2
+    exit 1
+}
+
+export HOME="$work/home" WINEPREFIX="$work/wine" WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+mkdir -p "$HOME" "$work/程序"
+(cd "$work/程序" && unzip -q "$zip")
+cli="$(find "$work/程序" -name ostrel-cli.exe)"
+[[ -n "$cli" ]] || fail "no ostrel-cli.exe in the zip"
+wineboot -i >/dev/null 2>&1
+
+cd "$work"
+make_site_certificates
+# Three trains, two sharing a route, as the site sends them.
+/usr/bin/python3 - <<'PY'
+rows = [("G1", "北京", "08:00", "08:00", "上海"), ("K3", "哈尔滨", "10:00", "10:12", "广州"),
+        ("K4", "哈尔滨", "10:00", "10:12", "广州")]
+cells = "".join("<tr><td>%s</td><td></td><td>%s</td><td></td><td></td><td>%s</td><td>%s</td><td>%s</td></tr>"
+                % (n, s, a, d, e) for n, s, a, d, e in rows)
+open("page.html", "w", encoding="utf-8").write(
+    "<html><body><table><tr><th>车次</th></tr>%s</table></body></html>" % cells)
+# A large station, so that writing its workbook takes long enough to be interrupted.
+cells = "".join("<tr><td>K%d</td><td></td><td>始发%d</td><td></td><td></td><td>10:00</td><td>10:12</td>"
+                "<td>终到%d</td></tr>" % (n, n % 500, n % 700) for n in range(30000))
+open("big.html", "w", encoding="utf-8").write("<html><body><table><tr><th>车次</th></tr>%s</table></body></html>" % cells)
+PY
+start_site page.html "text/html; charset=UTF-8"
+trust_authority "$wine_run" "$prefix" "$trust_ca" >/dev/null || fail "could not trust the authority"
+
+# in_console REPORT PRESSES WAIT_FOR ARGUMENTS...: ostrel-cli.exe with the arguments, through the driver; what it
+# shows goes to console.log.
+in_console() {
+    local report="$1" presses="$2" wait_for="$3" command
+    shift 3
+    printf -v command '%q ' wine "$driver" "$(windows_path "$work/$report")" "$presses" "$wait_for" \
+        "$(windows_path "$cli")" "$@"
+    script -qec "$command" console.log </dev/null >/dev/null
+    [[ -f "$report" ]] || fail "the console driver did not report"
+}
+field() { sed -n "s/^$2=//p" "$1"; }
+pending_files() { find "$1" -name '.ostrel-*.tmp'; }
+# workbook_trains FILE: the train numbers a workbook lists, as another reader reads them.
+workbook_trains() {
+    /usr/bin/python3 -c "
+import sys, openpyxl
+rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))
+assert rows[0] == ('车次', '列车属性', '始发站', '终到站', '到点', '开点'), rows[0]
+print(' '.join(r[0] for r in rows[1:]))" "$1"
+}
+
+# A query and its export, from a console in another code page, which it has again afterwards.
+out="$work/张三/文档"
+in_console query.txt 0 - -q -o "$(windows_path "$out")" 北京
+[[ "$(field query.txt exit)" == 0 ]] || fail "the query ended with status $(field query.txt exit)"
+grep -q '^GET /search/station/?name=' requests.log || fail "no station request: $(cat requests.log)"
+[[ "$(workbook_trains "$out/北京_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "workbook content"
+grep -q '【K3】,【K4】' "$out/北京_信息.txt" || fail "duplicate report"
+before="$(field query.txt code_page_before)" after="$(field query.txt code_page_after)"
+[[ "$before" != 65001 ]] || fail "the console started in UTF-8: nothing to give back"
+[[ "$after" == "$before" ]] || fail "the console was left in code page $after, not $before"
+
+# One Ctrl+C once the first station's files are written: the run ends before the next station, with status 130.
+out="$work/once"
+in_console once.txt 1 "$(windows_path "$out")\\甲_列车信息.xlsx" -q --delay 2 -o "$(windows_path "$out")" 甲 乙 丙
+[[ "$(field once.txt waited)" == yes ]] || fail "the first station's workbook never appeared"
+[[ "$(field once.txt exit)" == 130 ]] || fail "one Ctrl+C: status $(field once.txt exit)"
+[[ "$(cd "$out" && LC_ALL=C ls -A | tr '\n' ' ')" == "甲_信息.txt 甲_列车信息.xlsx " ]] ||
+    fail "one Ctrl+C left: $(ls -A "$out")"
+[[ "$(workbook_trains "$out/甲_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "one Ctrl+C: the workbook is not whole"
+
+# Two Ctrl+C while the workbook's temporary file is being written and checked, which holds it open.
+out="$work/twice"
+mkdir -p "$out"
+in_console twice.txt 2 "$(windows_path "$out")\\.ostrel-*.tmp" -q --page "$(windows_path "$work/big.html")" \
+    -o "$(windows_path "$out")" 大站
+[[ "$(field twice.txt waited)" == yes ]] || fail "the workbook's temporary file never appeared"
+[[ "$(field twice.txt exit)" == 130 ]] || fail "two Ctrl+C: status $(field twice.txt exit)"
+[[ -z "$(pending_files "$out")" ]] || fail "two Ctrl+C left a temporary file: $(ls -A "$out")"
+[[ ! -e "$out/大站_列车信息.xlsx" ]] || fail "the workbook was finished before the second Ctrl+C came"
+[[ "$(field twice.txt code_page_after)" == "$(field twice.txt code_page_before)" ]] ||
+    fail "two Ctrl+C left the console in code page $(field twice.txt code_page_after)"
+echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C passed"
