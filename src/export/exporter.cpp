@@ -26,6 +26,16 @@ QString listed(QStringView characters)
     return list;
 }
 
+std::string text_file_bytes(const QString& info_text)
+{
+    QString text = info_text + u'\n';
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.replace(u'\n', QString::fromLatin1(kLineEnding.data(), static_cast<qsizetype>(kLineEnding.size())));
+    return text.toStdString();
+}
+
+} // namespace
+
 // The entry names files in the chosen folder only: no typed path may reach another folder, on any platform.
 std::optional<QString> refusal_reason(const QString& entry_text)
 {
@@ -45,16 +55,6 @@ QString path_in(const QString& directory, const QString& file_name)
     return QDir(directory).path() + u'/' + file_name;
 }
 
-std::string text_file_bytes(const QString& info_text)
-{
-    QString text = info_text + u'\n';
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text.replace(u'\n', QString::fromLatin1(kLineEnding.data(), static_cast<qsizetype>(kLineEnding.size())));
-    return text.toStdString();
-}
-
-} // namespace
-
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
                                            std::vector<SheetRow> rows, const QString& info_text)
 {
@@ -63,7 +63,8 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
         return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
     if (auto failure = write_workbook(path_in(directory, workbook_name), sorted_by_train_number(std::move(rows))))
         return failure;
-    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
+    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")),
+                                text_file_bytes(info_text));
 }
 
 // Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
