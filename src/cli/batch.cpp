@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/batch.h"
 
+#include "cli/compare_command.h"
 #include "cli/interrupt.h"
 #include "cli/sheet_names.h"
 #include "cli/terminal.h"
@@ -211,6 +212,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return line.exit_status;
     }
     const Options& options = *line.options;
+    if (options.compare)
+        return run_compare(options);
     if (!QDir().mkpath(options.output_dir)) {
         print(stderr, QStringLiteral("ostrel-cli: 无法创建输出文件夹%1\n").arg(options.output_dir));
         return kUsageStatus;
