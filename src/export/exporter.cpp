@@ -63,8 +63,7 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
         return (*reason + QStringLiteral(": '") + workbook_name + u'\'').toStdString();
     if (auto failure = write_workbook(path_in(directory, workbook_name), sorted_by_train_number(std::move(rows))))
         return failure;
-    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")),
-                                text_file_bytes(info_text));
+    return write_file_replacing(path_in(directory, entry_text + QStringLiteral("_信息.txt")), text_file_bytes(info_text));
 }
 
 // Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
