@@ -280,7 +280,7 @@ public:
         const bool empty = type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(reader);
         Failure failure;
         if (type == XML_READER_TYPE_ELEMENT)
-            failure = start(reader, name, empty);
+            failure = start(reader, name);
         else if (type == XML_READER_TYPE_END_ELEMENT)
             failure = end(name);
         else if (is_text(type))
@@ -306,7 +306,7 @@ private:
         return QStringLiteral("不是Ostrel导出的列车信息：第一行应为“%1”").arg(headings.join(u'、'));
     }
 
-    Failure start(xmlTextReader* reader, std::string_view name, bool)
+    Failure start(xmlTextReader* reader, std::string_view name)
     {
         if (name == "row")
             return start_row(attribute(reader, "r"));
