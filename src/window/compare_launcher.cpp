@@ -4,10 +4,10 @@
 #include "compare/train_workbook_reader.h"
 #include "window/changes_window.h"
 #include "window/message_box.h"
+#include "window/train_list.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QTreeWidget>
 
 namespace ostrel {
 
@@ -27,16 +27,13 @@ QString pick_workbook(QWidget* parent, const QString& suggested_path)
                                         QStringLiteral("列车信息工作簿 (*.xlsx)"));
 }
 
-// Every row, hidden by the find bar or not, as the view holds it.
-std::vector<TrainRecord> records_of(const QTreeWidget& view)
+// Every row, those the find bar hides included.
+std::vector<TrainRecord> records_of(const TrainList& list)
 {
     std::vector<TrainRecord> records;
-    records.reserve(static_cast<std::size_t>(view.topLevelItemCount()));
-    for (int row = 0; row < view.topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = view.topLevelItem(row);
-        records.push_back({item->text(0).toStdString(), item->text(1).toStdString(), item->text(2).toStdString(),
-                           item->text(3).toStdString(), item->text(4).toStdString(), item->text(5).toStdString()});
-    }
+    for (const QStringList& row : list.rows_in_order())
+        records.push_back({row[0].toStdString(), row[1].toStdString(), row[2].toStdString(), row[3].toStdString(),
+                           row[4].toStdString(), row[5].toStdString()});
     return records;
 }
 
@@ -47,7 +44,7 @@ void set_workbook_picker(WorkbookPicker installed)
     picker() = std::move(installed);
 }
 
-ChangesWindow* compare_with_workbook(QWidget* parent, const QString& station, const QTreeWidget& view)
+ChangesWindow* compare_with_workbook(QWidget* parent, const QString& station, const TrainList& list)
 {
     if (station.isEmpty()) {
         message_box::information(parent, QStringLiteral("提示"),
@@ -63,7 +60,7 @@ ChangesWindow* compare_with_workbook(QWidget* parent, const QString& station, co
         message_box::error(parent, QStringLiteral("错误"), earlier.error);
         return nullptr;
     }
-    auto* window = new ChangesWindow(station, compare_schedules(earlier.records, records_of(view)), parent);
+    auto* window = new ChangesWindow(station, compare_schedules(earlier.records, records_of(list)), parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
