@@ -7,6 +7,7 @@
 #include "window/changes_window.h"
 #include "window/compare_launcher.h"
 #include "window/ostrel.h"
+#include "window/train_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 
