@@ -35,5 +35,6 @@ void register_window_benchmarks(const std::vector<int>& train_counts);
 void register_hostile_page_benchmarks(int largest_trains);
 // Completion over 20,000 known station names.
 void register_pinyin_benchmarks();
+void register_compare_benchmarks(const std::vector<int>& train_counts);
 
 } // namespace ostrel::bench

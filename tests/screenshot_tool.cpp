@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Renders the window as a user sees it after a query, for the README: ostrel-screenshot OUT.png
+// Renders the window as a user sees it after a query, for the README: ostrel-screenshot OUT.png [CHANGES.png]; the
+// second picture is the changes window comparing that list with an earlier export of the station.
+#include "export/exporter.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
+#include "window/changes_window.h"
+#include "window/compare_launcher.h"
 #include "window/ostrel.h"
+#include "window/train_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,12 +36,48 @@ QByteArray demo_page()
     });
 }
 
+// The station's list before a timetable revision: one train stopped, one renumbered, one rerouted, one retimed, and
+// G9 not yet running.
+std::vector<ostrel::SheetRow> earlier_list()
+{
+    return {
+        {"G101", "过路车", "北京南", "上海虹桥", "----", "06:36"},
+        {"G5", "过路车", "北京南", "上海", "----", "07:00"},
+        {"D709", "始发车", "北京", "上海", "----", "19:22"},
+        {"G102", "过路车", "上海虹桥", "北京南", "12:52", "----"},
+        {"K1159", "过路车", "北京西", "南昌", "08:05", "08:13"},
+        {"T9", "始发车", "北京", "上海", "----", "19:33"},
+        {"Z281", "过路车", "北京西", "深圳", "10:02", "10:12"},
+        {"Z283", "过路车", "北京西", "广州", "10:02", "10:12"},
+        {"G7", "过路车", "北京南", "上海", "----", "08:00"},
+        {"1461", "始发车", "北京", "上海", "----", "11:55"},
+        {"K1160", "过路车", "南昌", "北京西", "15:30", "15:38"},
+        {"K47", "过路车", "北京西", "桂林", "23:50", "23:58"},
+    };
+}
+
+bool save_changes_window(ostrel::Ostrel& window, QWidget& root, const QString& path)
+{
+    QTemporaryDir folder;
+    if (ostrel::export_schedule(folder.path(), QStringLiteral("北京"), earlier_list(), {}))
+        return false;
+    const QString earlier = folder.filePath(QStringLiteral("北京_列车信息.xlsx"));
+    ostrel::set_workbook_picker([&](QWidget*, const QString&) { return earlier; });
+    window.tree->findChild<QAction*>(QStringLiteral("action_compare"))->trigger();
+    auto* changes = root.findChild<ostrel::ChangesWindow*>();
+    if (!changes)
+        return false;
+    changes->resize(900, 330);
+    QTest::qWait(300);
+    return changes->grab().save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
     ostrel::testing::HttpsServer server;
     server.set_response(ostrel::testing::kSearchPath, ostrel::testing::Response::page(demo_page()));
@@ -46,5 +89,7 @@ int main(int argc, char** argv)
     if (!QTest::qWaitFor([&] { return window.btn_fetch->isEnabled(); }, 10000))
         return 1;
     QTest::qWait(300);
-    return root.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    if (!root.grab().save(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    return argc == 2 || save_changes_window(window, root, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

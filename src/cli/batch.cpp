@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/batch.h"
 
+#include "cli/compare_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_places.h"
 #include "cli/sheet_names.h"
@@ -239,8 +240,11 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return line.exit_status;
     }
     const Options& options = *line.options;
+    if (options.compare)
+        return run_compare(options);
     if (const auto problem = output_place_problem(options)) {
-        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(*problem));
+        print(stderr, QStringLiteral("ostrel-cli: %1
+").arg(*problem));
         return kUsageStatus;
     }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/options.h"
 
+#include "cli/compare_command.h"
 #include "cli/station_list.h"
+#include "lookup/page_decoding.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -58,11 +60,15 @@ QString help_text()
         "                          列出每站的共/始发/终到/过路趟数和重复信息条数\n"
         "  --delay 秒数            两次访问网站之间的间隔（默认1；可为0）\n"
         "  -q, --quiet             不显示进度，只报告失败\n"
+        "  --compare 先前 后来     比较同一车站的两份列车信息工作簿（站名_列车信息.xlsx），\n"
+        "                          按类别（新增、停开、改号、改始发终到、改点）以制表符分隔列出变化；\n"
+        "                          给出 -o 时另写“站名_变化.xlsx”\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
         "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
-        "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n");
+        "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n"
+        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -77,7 +83,9 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption quiet(QStringList{"q", "quiet"});
     const QCommandLineOption help(QStringList{"h", "help"});
     const QCommandLineOption show_version(QStringList{"v", "version"});
-    const QList<QCommandLineOption> all = {output, from, encoding, page, combined, delay, quiet, help, show_version};
+    const QCommandLineOption compare("compare");
+    const QList<QCommandLineOption> all = {output, from,  encoding, page,         combined,
+                                           delay,  quiet, help,     show_version, compare};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -94,6 +102,17 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     Options options;
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
+    if (parser.isSet(compare)) {
+        const bool station_options =
+            parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) || parser.isSet(delay);
+        if (const auto error = compare_usage_error(parser.positionalArguments(), station_options))
+            return usage_error(*error);
+        options.compare = true;
+        options.stations = parser.positionalArguments();
+        options.output_dir = parser.value(output);
+        line.options = std::move(options);
+        return line;
+    }
     options.combined_file = parser.value(combined);
     options.page_file = parser.value(page);
     if (parser.isSet(delay)) {

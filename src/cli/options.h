@@ -15,6 +15,7 @@ struct Options {
     QString combined_file;
     std::chrono::milliseconds delay{1000};
     bool quiet = false;
+    bool compare = false; // --compare: stations holds the earlier and the later side, output_dir is empty unless -o
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

@@ -26,6 +26,16 @@ QString listed(QStringView characters)
     return list;
 }
 
+std::string text_file_bytes(const QString& info_text)
+{
+    QString text = info_text + u'\n';
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.replace(u'\n', QString::fromLatin1(kLineEnding.data(), static_cast<qsizetype>(kLineEnding.size())));
+    return text.toStdString();
+}
+
+} // namespace
+
 // The entry names files in the chosen folder only: no typed path may reach another folder, on any platform.
 std::optional<QString> refusal_reason(const QString& entry_text)
 {
@@ -45,6 +55,8 @@ QString path_in(const QString& directory, const QString& file_name)
     return QDir(directory).path() + u'/' + file_name;
 }
 
+namespace {
+
 // The duplicate check reads records; the rows are what the window shows, in the same column order.
 std::vector<TrainRecord> records_of(const std::vector<SheetRow>& rows)
 {
@@ -53,14 +65,6 @@ std::vector<TrainRecord> records_of(const std::vector<SheetRow>& rows)
     for (const SheetRow& row : rows)
         records.push_back({row[0], row[1], row[2], row[3], row[4], row[5]});
     return records;
-}
-
-std::string text_file_bytes(const QString& info_text)
-{
-    QString text = info_text + u'\n';
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text.replace(u'\n', QString::fromLatin1(kLineEnding.data(), static_cast<qsizetype>(kLineEnding.size())));
-    return text.toStdString();
 }
 
 } // namespace

@@ -32,6 +32,13 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
 // The export's rows as the window reads them off a freshly filled view: page order, six texts each.
 std::vector<SheetRow> sheet_rows(const std::vector<TrainRecord>& records);
 
+// Why the entry's text cannot begin a file name in the chosen folder (a path character, "." or "..", a control
+// character), or nothing when it can.
+std::optional<QString> refusal_reason(const QString& entry_text);
+
+// file_name inside directory, whatever characters the name starts with.
+QString path_in(const QString& directory, const QString& file_name);
+
 // The error box's message for a failed export.
 QString export_failure_message(const std::string& description);
 

@@ -1,54 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "export/package_check.h"
 
+#include "export/zip_device.h"
+
 #include <QFile>
 #include <libxml/parser.h>
 #include <limits>
 #include <memory>
-#include <type_traits>
-#include <unzip.h>
 
 namespace ostrel {
 
 namespace {
-
-// minizip reads through QFile, which opens any file name on every platform.
-voidpf ZCALLBACK open_file(voidpf, const void* file, int)
-{
-    return const_cast<void*>(file);
-}
-
-uLong ZCALLBACK read_file(voidpf, voidpf file, void* buffer, uLong size)
-{
-    const qint64 read = static_cast<QFile*>(file)->read(static_cast<char*>(buffer), static_cast<qint64>(size));
-    return read > 0 ? static_cast<uLong>(read) : 0;
-}
-
-ZPOS64_T ZCALLBACK tell_file(voidpf, voidpf file)
-{
-    return static_cast<ZPOS64_T>(static_cast<QFile*>(file)->pos());
-}
-
-long ZCALLBACK seek_file(voidpf, voidpf file, ZPOS64_T offset, int origin)
-{
-    auto* f = static_cast<QFile*>(file);
-    const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos() : origin == ZLIB_FILEFUNC_SEEK_END ? f->size() : 0;
-    return f->seek(base + static_cast<qint64>(offset)) ? 0 : -1;
-}
-
-int ZCALLBACK close_file(voidpf, voidpf)
-{
-    return 0;
-}
-
-int ZCALLBACK file_error(voidpf, voidpf file)
-{
-    return static_cast<QFile*>(file)->error() == QFileDevice::NoError ? 0 : 1;
-}
-
-struct UnzipClose {
-    void operator()(unzFile zip) const { unzClose(zip); }
-};
 
 struct DocumentFree {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -107,8 +69,7 @@ std::optional<QString> damaged_part(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    zlib_filefunc64_def functions{open_file, read_file, nullptr, tell_file, seek_file, close_file, file_error, nullptr};
-    const std::unique_ptr<std::remove_pointer_t<unzFile>, UnzipClose> zip(unzOpen2_64(&file, &functions));
+    const ZipReader zip = open_zip(file);
     if (!zip)
         return QString();
     bool saw_sheet = false;

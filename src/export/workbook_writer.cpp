@@ -43,11 +43,14 @@ using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 // Cell texts ready for libxlsxwriter, heading row first, and each column's width.
 struct Sheet {
     std::string name;
-    std::vector<SheetRow> cells;
-    std::array<double, kColumnCount> widths{};
-    std::array<bool, kColumnCount> number_columns{};
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> cells;
+    std::vector<double> widths;
+    std::vector<bool> number_columns;
     std::vector<signed char> tints;                         // per row of cells, kNoTint for none
     std::vector<std::pair<std::size_t, std::string>> notes; // row of cells, note text ready for the writer
+
+    int column_count() const { return static_cast<int>(headings.size()); }
 };
 
 // The text as the spreadsheet will show it. Malformed UTF-8, U+0000 (which ends a C string) and U+FFFE and U+FFFF
@@ -104,12 +107,10 @@ std::string note_text(const std::string& note)
     return text.toStdString();
 }
 
-std::string row_failure(std::size_t sheet_row, int column, const QString& reason, const QString& file_name)
+std::string row_failure(std::size_t sheet_row, const std::string& heading, const QString& reason,
+                        const QString& file_name)
 {
-    return QStringLiteral("第%1行「%2」%3: '%4'")
-        .arg(sheet_row)
-        .arg(qt_text(record_columns[column]), reason, file_name)
-        .toStdString();
+    return QStringLiteral("第%1行「%2」%3: '%4'").arg(sheet_row).arg(qt_text(heading), reason, file_name).toStdString();
 }
 
 qsizetype code_points(const std::string& utf8)
@@ -118,11 +119,11 @@ qsizetype code_points(const std::string& utf8)
                          [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
 }
 
-void prepare_marks(const WorksheetContent& content, Sheet& sheet)
+void prepare_marks(RowMarks marks, Sheet& sheet)
 {
     sheet.tints.assign(sheet.cells.size(), kNoTint);
-    for (std::size_t row = 0; row < content.marks.size() && row < content.rows.size(); ++row) {
-        if (const std::optional<DuplicateMark>& mark = content.marks[row]) {
+    for (std::size_t row = 0; row < marks.size() && row + 1 < sheet.cells.size(); ++row) {
+        if (const std::optional<DuplicateMark>& mark = marks[row]) {
             sheet.tints[row + 1] = static_cast<signed char>(mark->group % 2);
             sheet.notes.emplace_back(row + 1, note_text(mark->note));
         }
@@ -130,32 +131,38 @@ void prepare_marks(const WorksheetContent& content, Sheet& sheet)
 }
 
 // Checks every cell before anything is written, so a sheet Excel could not open never replaces a good one.
-std::optional<std::string> prepare_sheet(const WorksheetContent& content, const QString& file_name, Sheet& sheet)
+template <typename Rows>
+std::optional<std::string> prepare_sheet(const QString& name, std::vector<std::string> headings, const Rows& rows,
+                                         const QString& file_name, Sheet& sheet)
 {
-    sheet.name = content.name.toStdString();
-    sheet.number_columns = content.number_columns;
-    for (int column = 0; column < kColumnCount; ++column)
-        sheet.widths[column] = display_width(QString::fromUtf8(content.headings[column])) + kFilterButtonWidth;
-    sheet.cells.reserve(content.rows.size() + 1);
-    sheet.cells.push_back(content.headings);
-    for (const SheetRow& row : content.rows) {
-        SheetRow& cells = sheet.cells.emplace_back();
-        for (int column = 0; column < kColumnCount; ++column) {
+    sheet.name = name.toStdString();
+    sheet.headings = std::move(headings);
+    const int columns = sheet.column_count();
+    sheet.number_columns.resize(sheet.headings.size());
+    for (int column = 0; column < columns; ++column)
+        sheet.widths.push_back(display_width(QString::fromStdString(sheet.headings[column])) + kFilterButtonWidth);
+    sheet.cells.reserve(rows.size() + 1);
+    sheet.cells.push_back(sheet.headings);
+    const QString too_long = QStringLiteral("超过Excel单元格上限%1个字符").arg(kMaxCellLength);
+    for (const auto& row : rows) {
+        if (std::size(row) != sheet.headings.size())
+            return row_failure(sheet.cells.size() + 1, sheet.headings.front(), QStringLiteral("列数与标题行不符"),
+                               file_name);
+        std::vector<std::string>& cells = sheet.cells.emplace_back(sheet.headings.size());
+        for (int column = 0; column < columns; ++column) {
             const QString text = shown_text(row[column]);
             if (text.size() > kMaxCellLength)
-                return row_failure(sheet.cells.size(), column,
-                                   QStringLiteral("超过Excel单元格上限%1个字符").arg(kMaxCellLength), file_name);
+                return row_failure(sheet.cells.size(), sheet.headings[column], too_long, file_name);
             cells[column] = stored_text(text);
             // Escaping "_x" lengthens the stored text, which the writer limits as well.
             if (cells[column].size() > std::size_t(kMaxCellLength) && code_points(cells[column]) > kMaxCellLength)
-                return row_failure(sheet.cells.size(), column,
-                                   QStringLiteral("超过Excel单元格上限%1个字符").arg(kMaxCellLength), file_name);
+                return row_failure(sheet.cells.size(), sheet.headings[column], too_long, file_name);
             sheet.widths[column] = std::max(sheet.widths[column], display_width(text) + 1.0);
         }
     }
     for (double& width : sheet.widths)
         width = std::min(width, kMaxColumnWidth);
-    prepare_marks(content, sheet);
+    sheet.tints.assign(sheet.cells.size(), kNoTint);
     return std::nullopt;
 }
 
@@ -201,23 +208,27 @@ std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet,
     lxw_worksheet* worksheet = workbook_add_worksheet(book, sheet.name.c_str());
     if (!worksheet)
         return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+    const int columns = sheet.column_count();
     for (std::size_t row = 0; row < sheet.cells.size(); ++row) {
         lxw_format* format =
             sheet.tints[row] == kNoTint ? nullptr : tint_formats[static_cast<std::size_t>(sheet.tints[row])];
-        for (int column = 0; column < kColumnCount; ++column) {
+        for (int column = 0; column < columns; ++column) {
             const lxw_error error = write_cell(worksheet, sheet, row, column, format);
             if (error != LXW_NO_ERROR)
-                return row_failure(row + 1, column, QString::fromUtf8(lxw_strerror(error)), file.file_name());
+                return row_failure(row + 1, sheet.headings[column], QString::fromUtf8(lxw_strerror(error)),
+                                   file.file_name());
         }
     }
     for (const auto& [row, note] : sheet.notes) {
         if (const lxw_error error = write_note(worksheet, row, note); error != LXW_NO_ERROR)
-            return row_failure(row + 1, 0, QString::fromUtf8(lxw_strerror(error)), file.file_name());
+            return row_failure(row + 1, sheet.headings.front(), QString::fromUtf8(lxw_strerror(error)),
+                               file.file_name());
     }
-    for (int column = 0; column < kColumnCount; ++column)
+    for (int column = 0; column < columns; ++column)
         worksheet_set_column(worksheet, column, column, sheet.widths[column], nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
-    worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.cells.size() - 1), kColumnCount - 1);
+    worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.cells.size() - 1),
+                         static_cast<lxw_col_t>(columns - 1));
     worksheet_ignore_errors(worksheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576");
     return std::nullopt;
 }
@@ -260,14 +271,10 @@ std::optional<std::string> write_workbook(const QString& target_path, const std:
     return write_workbook(target_path, std::span<const WorksheetContent>(&sheet, 1));
 }
 
-std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets)
+namespace {
+
+std::optional<std::string> write_prepared(ReplacingFile& file, const std::vector<Sheet>& prepared)
 {
-    ReplacingFile file(target_path);
-    std::vector<Sheet> prepared(sheets.size());
-    for (std::size_t index = 0; index < sheets.size(); ++index) {
-        if (auto failure = prepare_sheet(sheets[index], file.file_name(), prepared[index]))
-            return failure;
-    }
     if (auto failure = file.open())
         return failure;
     if (auto failure = write_sheets(prepared, file))
@@ -275,6 +282,32 @@ std::optional<std::string> write_workbook(const QString& target_path, std::span<
     if (auto failure = check_workbook_package(file.temporary_path(), file.file_name()))
         return failure;
     return file.commit();
+}
+
+} // namespace
+
+std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets)
+{
+    ReplacingFile file(target_path);
+    std::vector<Sheet> prepared(sheets.size());
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        const WorksheetContent& content = sheets[index];
+        if (auto failure = prepare_sheet(content.name, {content.headings.begin(), content.headings.end()}, content.rows,
+                                         file.file_name(), prepared[index]))
+            return failure;
+        prepared[index].number_columns.assign(content.number_columns.begin(), content.number_columns.end());
+        prepare_marks(content.marks, prepared[index]);
+    }
+    return write_prepared(file, prepared);
+}
+
+std::optional<std::string> write_workbook(const QString& target_path, const TextSheet& sheet)
+{
+    ReplacingFile file(target_path);
+    std::vector<Sheet> prepared(1);
+    if (auto failure = prepare_sheet(sheet.name, sheet.headings, sheet.rows, file.file_name(), prepared[0]))
+        return failure;
+    return write_prepared(file, prepared);
 }
 
 } // namespace ostrel

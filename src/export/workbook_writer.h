@@ -43,4 +43,14 @@ struct WorksheetContent {
 // Writes the sheets in the given order, replacing the old file at target_path only once the new one is complete.
 std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets);
 
+// A sheet of any number of columns, every cell text, each row as long as the headings.
+struct TextSheet {
+    QString name;
+    std::vector<std::string> headings;
+    std::span<const std::vector<std::string>> rows;
+};
+
+// Writes the one sheet as the other overloads do: complete, or the old file left as it was.
+std::optional<std::string> write_workbook(const QString& target_path, const TextSheet& sheet);
+
 } // namespace ostrel

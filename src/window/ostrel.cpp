@@ -4,6 +4,7 @@
 #include "export/exporter.h"
 #include "lookup/station_query.h"
 #include "model/qt_text.h"
+#include "window/compare_launcher.h"
 #include "window/find_bar.h"
 #include "window/grid_cell.h"
 #include "window/info_box.h"
@@ -196,6 +197,11 @@ void Ostrel::create_table_actions()
             &Ostrel::copy_selected_rows);
     connect(add(QStringLiteral("全选"), QKeySequence::SelectAll, Qt::WidgetShortcut), &QAction::triggered, this,
             &Ostrel::select_shown_rows);
+    // The list against an earlier one of the station, in a window of its own.
+    auto* compare = new QAction(QStringLiteral("比较…"), tree);
+    compare->setObjectName(QStringLiteral("action_compare"));
+    tree->addAction(compare);
+    connect(compare, &QAction::triggered, this, [this] { compare_with_workbook(root, station_name, *tree); });
 }
 
 void Ostrel::set_tab_order()

@@ -41,19 +41,37 @@ double contrast_ratio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor duplicate_tint(const QPalette& palette, int group)
+namespace {
+
+// The accent blended into the palette's base colour, in the largest share (at most a quarter) that keeps the
+// palette's text readable on it.
+QColor readable_tint(const QPalette& palette, const QColor& accent)
 {
-    // Amber and blue, as the light theme always had them, taken in a share small enough to keep the text readable.
-    static const QColor accents[] = {QColor(255, 193, 7), QColor(66, 139, 255)};
     const QColor base = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
-    const QColor& accent = accents[group % 2];
     for (double share = 0.25; share > 0.0; share -= 0.05) {
         const QColor tint = blend(base, accent, share);
         if (contrast_ratio(tint, text) >= kReadable)
             return tint;
     }
     return base;
+}
+
+} // namespace
+
+QColor duplicate_tint(const QPalette& palette, int group)
+{
+    // Amber and blue, as the light theme always had them.
+    static const QColor accents[] = {QColor(255, 193, 7), QColor(66, 139, 255)};
+    return readable_tint(palette, accents[group % 2]);
+}
+
+QColor change_tint(const QPalette& palette, int kind)
+{
+    // Green for new trains, red for stopped ones, violet, amber and blue for the three kinds of change.
+    static const QColor accents[] = {QColor(40, 180, 60), QColor(230, 50, 50), QColor(150, 80, 220),
+                                     QColor(255, 160, 0), QColor(40, 120, 255)};
+    return readable_tint(palette, accents[kind % 5]);
 }
 
 QColor readable_link_blue(const QPalette& palette)

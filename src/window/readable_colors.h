@@ -14,6 +14,10 @@ double contrast_ratio(const QColor& a, const QColor& b);
 // stays readable on it whether the theme is light or dark; neighbouring groups get different tints.
 QColor duplicate_tint(const QPalette& palette, int group);
 
+// The background of the rows of one kind of change (ChangeKind's order), blended as duplicate_tint's: each kind
+// its own hue, the palette's text readable on all of them.
+QColor change_tint(const QPalette& palette, int kind);
+
 // A blue that reads on the palette's window colour: plain blue on a light window, a lighter blue on a dark one.
 QColor readable_link_blue(const QPalette& palette);
 
