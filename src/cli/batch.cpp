@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <exception>
 
 namespace ostrel::cli {
@@ -33,7 +35,7 @@ SheetRow summary_heading()
 } // namespace
 
 Batch::Batch(Options options, QString source_url, Progress& progress)
-    : options_(std::move(options)), source_url_(std::move(source_url)), progress_(progress)
+    : options_(std::move(options)), source_url_(std::move(source_url)), progress_(progress), archive_(options_)
 {
     delay_timer_.setSingleShot(true);
     connect(&delay_timer_, &QTimer::timeout, this, &Batch::fetch);
@@ -86,8 +88,11 @@ void Batch::next()
         }
         // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
         // the files are written.
-        StationQuery query = read_station_page(decode_page(page.readAll(), QByteArray()), station);
+        QByteArray page_utf8 = decode_page(page.readAll(), QByteArray());
         page.close();
+        StationQuery query = read_station_page(page_utf8, station);
+        store(query, page_utf8, QUrl::fromLocalFile(QFileInfo(options_.page_file).absoluteFilePath()).toString());
+        page_utf8 = {};
         take(std::move(query));
         return;
     }
@@ -109,7 +114,20 @@ void Batch::fetch()
 
 void Batch::receive(const FetchResult& result)
 {
-    take(read_station_answer(result, options_.stations[index_]));
+    StationQuery query = read_station_answer(result, options_.stations[index_]);
+    store(query, result.page_utf8, station_search_url(source_url_, options_.stations[index_]).toString());
+    take(std::move(query));
+}
+
+void Batch::store(const StationQuery& query, const QByteArray& page_utf8, const QString& address)
+{
+    if (query.failure)
+        return;
+    // Before the files: a failed store costs neither them nor the run.
+    const QString notice =
+        archive_.store({options_.stations[index_], QDateTime::currentDateTimeUtc(), address, page_utf8, query.records});
+    if (!notice.isEmpty())
+        progress_.failed(notice);
 }
 
 void Batch::take(StationQuery query)
@@ -211,6 +229,10 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return line.exit_status;
     }
     const Options& options = *line.options;
+    if (options.history)
+        return print_history(options);
+    if (options.from_archive)
+        return export_from_archive(options);
     if (!QDir().mkpath(options.output_dir)) {
         print(stderr, QStringLiteral("ostrel-cli: 无法创建输出文件夹%1\n").arg(options.output_dir));
         return kUsageStatus;

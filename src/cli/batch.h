@@ -4,6 +4,7 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/run_archive.h"
 #include "export/workbook_writer.h"
 #include "lookup/schedule_fetcher.h"
 #include "lookup/station_query.h"
@@ -45,6 +46,7 @@ private:
     void fetch();
     void receive(const FetchResult& result);
     void take(StationQuery query);
+    void store(const StationQuery& query, const QByteArray& page_utf8, const QString& address);
     void write_combined();
     void end(int exit_status);
 
@@ -58,6 +60,7 @@ private:
     bool any_failed_ = false;
     bool ended_ = false;
     std::vector<Done> done_;
+    RunArchive archive_;
 };
 
 // The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it
