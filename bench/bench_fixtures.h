@@ -31,5 +31,6 @@ bool any_benchmark_failed();
 
 void register_stage_benchmarks(const std::vector<int>& train_counts);
 void register_window_benchmarks(const std::vector<int>& train_counts);
+void register_archive_benchmarks(const std::vector<int>& train_counts);
 
 } // namespace ostrel::bench

@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ostrel::bench::register_stage_benchmarks(train_counts);
     ostrel::bench::register_window_benchmarks(train_counts);
+    ostrel::bench::register_archive_benchmarks(train_counts);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

@@ -234,6 +234,10 @@ Archive::~Archive() = default;
 
 std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
 {
+    if (path.isEmpty()) {
+        notice = QStringLiteral("存档已关闭（OSTREL_ARCHIVE=off）");
+        return nullptr;
+    }
     const QString shown = QDir::toNativeSeparators(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const FileKind kind = file_kind(path);
@@ -395,48 +399,57 @@ bool Archive::store(const ReadToStore& read, QString& error)
     return false;
 }
 
+bool Archive::step_done(const Statement& statement, QString& error)
+{
+    const int code = sqlite3_step(statement.get());
+    if (code != SQLITE_DONE)
+        error = describe(db_.get(), code);
+    return code == SQLITE_DONE;
+}
+
 bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
 {
-    const QByteArray station = read.station.toUtf8();
     const QByteArray packed = pack_records(read.records);
     const QByteArray hash = QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
-    const qint64 when = read.read_at.toMSecsSinceEpoch();
-    const auto step_done = [this, &error](const Statement& statement) {
-        const int code = sqlite3_step(statement.get());
-        if (code != SQLITE_DONE)
-            error = describe(db_.get(), code);
-        return code == SQLITE_DONE;
-    };
-
     Statement last = prepare(
         "SELECT id, records_hash, read_at, sightings FROM reads WHERE station = ?1 ORDER BY id DESC LIMIT 1", error);
     if (!last)
         return false;
-    bind_text(last.get(), 1, station);
+    bind_text(last.get(), 1, read.station.toUtf8());
     const int found = sqlite3_step(last.get());
     if (found == SQLITE_ROW && blob_column(last.get(), 1) == hash) {
         const qint64 id = sqlite3_column_int64(last.get(), 0);
-        const qint64 seconds_after = (when - sqlite3_column_int64(last.get(), 2)) / 1000;
-        const auto offset = qToLittleEndian(static_cast<quint32>(std::clamp<qint64>(seconds_after, 0, 0xffffffff)));
-        QByteArray sightings = blob_column(last.get(), 3);
-        sightings.append(reinterpret_cast<const char*>(&offset), sizeof offset);
+        const qint64 first_read = sqlite3_column_int64(last.get(), 2);
+        const QByteArray sightings = blob_column(last.get(), 3);
         last.reset();
-        Statement update = prepare("UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1,"
-                                   " sightings = ?3 WHERE id = ?1",
-                                   error);
-        if (!update)
-            return false;
-        sqlite3_bind_int64(update.get(), 1, id);
-        sqlite3_bind_int64(update.get(), 2, when);
-        bind_blob(update.get(), 3, sightings);
-        return step_done(update);
+        return add_sighting(id, first_read, sightings, read.read_at.toMSecsSinceEpoch(), error);
     }
     if (found != SQLITE_ROW && found != SQLITE_DONE) {
         error = describe(db_.get(), found);
         return false;
     }
     last.reset();
+    return insert_read(read, packed, hash, error) && add_endpoints(read.records, error);
+}
 
+bool Archive::add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error)
+{
+    const qint64 seconds_after = (when - first_read) / 1000;
+    const auto offset = qToLittleEndian(static_cast<quint32>(std::clamp<qint64>(seconds_after, 0, 0xffffffff)));
+    sightings.append(reinterpret_cast<const char*>(&offset), sizeof offset);
+    Statement update = prepare("UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1,"
+                               " sightings = ?3 WHERE id = ?1",
+                               error);
+    if (!update)
+        return false;
+    sqlite3_bind_int64(update.get(), 1, id);
+    sqlite3_bind_int64(update.get(), 2, when);
+    bind_blob(update.get(), 3, sightings);
+    return step_done(update, error);
+}
+
+bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error)
+{
     Statement insert = prepare("INSERT INTO reads(station, read_at, last_seen_at, times_seen, sightings, address,"
                                " version, total, starting, ending, passing, records_hash)"
                                " VALUES(?1, ?2, ?2, 1, x'', ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
@@ -445,25 +458,26 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
     if (!insert || !data)
         return false;
     const TrainCounts counts = count_trains(read.records);
-    bind_text(insert.get(), 1, station);
-    sqlite3_bind_int64(insert.get(), 2, when);
+    bind_text(insert.get(), 1, read.station.toUtf8());
+    sqlite3_bind_int64(insert.get(), 2, read.read_at.toMSecsSinceEpoch());
     bind_text(insert.get(), 3, read.address.toUtf8());
     bind_text(insert.get(), 4, QByteArrayLiteral(OSTREL_VERSION));
-    sqlite3_bind_int64(insert.get(), 5, static_cast<sqlite3_int64>(counts.total));
-    sqlite3_bind_int64(insert.get(), 6, static_cast<sqlite3_int64>(counts.starting));
-    sqlite3_bind_int64(insert.get(), 7, static_cast<sqlite3_int64>(counts.ending));
-    sqlite3_bind_int64(insert.get(), 8, static_cast<sqlite3_int64>(counts.passing));
+    int index = 5;
+    for (std::size_t count : {counts.total, counts.starting, counts.ending, counts.passing})
+        sqlite3_bind_int64(insert.get(), index++, static_cast<sqlite3_int64>(count));
     bind_blob(insert.get(), 9, hash);
-    if (!step_done(insert))
+    if (!step_done(insert, error))
         return false;
     sqlite3_bind_int64(data.get(), 1, sqlite3_last_insert_rowid(db_.get()));
     bind_blob(data.get(), 2, qCompress(packed));
     bind_blob(data.get(), 3, qCompress(read.page_utf8));
-    if (!step_done(data))
-        return false;
+    return step_done(data, error);
+}
 
+bool Archive::add_endpoints(const std::vector<TrainRecord>& records, QString& error)
+{
     std::set<std::string> names;
-    for (const TrainRecord& record : read.records) {
+    for (const TrainRecord& record : records) {
         names.insert(record.start_station);
         names.insert(record.end_station);
     }
@@ -474,7 +488,7 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
     for (const std::string& name : names) {
         sqlite3_reset(endpoint.get());
         bind_text(endpoint.get(), 1, QByteArray::fromStdString(name));
-        if (!step_done(endpoint))
+        if (!step_done(endpoint, error))
             return false;
     }
     return true;
@@ -560,6 +574,8 @@ std::vector<KnownStation> Archive::known_stations(QString& error)
 QString default_archive_path()
 {
     const QString chosen = qEnvironmentVariable("OSTREL_ARCHIVE");
+    if (chosen == QLatin1String("off"))
+        return {};
     if (!chosen.isEmpty())
         return chosen;
     // The window and ostrel-cli run under different names; both keep one archive, under the window's.

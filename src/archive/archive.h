@@ -58,7 +58,8 @@ public:
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
-    // Opens the file, creating it and its folder when missing, after checking it. Nothing when the archive cannot
+    // Opens the file, creating it and its folder when missing, after checking it; an empty path is the archive
+    // turned off. Nothing when the archive cannot
     // be used: `notice` then says why. A damaged archive is moved aside under a dated name and a new one begins;
     // `notice` then says where the old one went. A file that is not an Ostrel archive, or comes from a newer
     // Ostrel, is left exactly as it was.
@@ -93,7 +94,11 @@ private:
     bool migrate(int from_version, QString& error);
     Statement prepare(const char* sql, QString& error);
     bool exec(const char* sql, QString& error);
+    bool step_done(const Statement& statement, QString& error);
     bool store_in_transaction(const ReadToStore& read, QString& error);
+    bool add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error);
+    bool insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error);
+    bool add_endpoints(const std::vector<TrainRecord>& records, QString& error);
     QString last_error() const;
     void start_deadline(std::chrono::milliseconds limit);
 
@@ -103,7 +108,8 @@ private:
 };
 
 // Where the archive lives: OSTREL_ARCHIVE when set, else archive.sqlite in the program's data folder
-// (QStandardPaths::AppDataLocation under the name "ostrel", shared by the window and ostrel-cli).
+// (QStandardPaths::AppDataLocation under the name "ostrel", shared by the window and ostrel-cli). Empty when
+// OSTREL_ARCHIVE is "off": no archive at all.
 QString default_archive_path();
 
 // "2026-12-14 09:05" in local time, as the history shows a read's time.

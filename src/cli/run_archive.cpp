@@ -24,7 +24,10 @@ std::unique_ptr<Archive> open_or_say(const Options& options)
 
 } // namespace
 
-RunArchive::RunArchive(const Options& options) : path_(archive_path(options)), enabled_(!options.no_archive) {}
+RunArchive::RunArchive(const Options& options)
+    : path_(archive_path(options)), enabled_(!options.no_archive && !path_.isEmpty())
+{
+}
 
 QString RunArchive::store(const ReadToStore& read)
 {

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,9 @@ class QWidget;
 
 namespace ostrel {
 
+class ArchiveKeeper;
 class FindBar;
+class HistoryWindow;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
 class Ostrel : public QObject {
@@ -54,6 +57,10 @@ public:
     void copy_selected_rows();
     // Selects every row the find bar leaves shown.
     void select_shown_rows();
+    // 历史…: the stored reads, in a window of their own.
+    void open_history();
+    // Fills the table, the information box and the summary from a stored read, as its live read did.
+    void show_stored_read(qint64 id);
 
     QWidget* root;
     QLabel* label_station = nullptr;
@@ -67,6 +74,8 @@ public:
     QPushButton* btn_exit = nullptr;
     QPushButton* btn_export = nullptr;
     FindBar* find_bar = nullptr;
+    QPushButton* btn_history = nullptr;
+    HistoryWindow* history_window = nullptr; // made on first use
     QString station_name;
 
 protected:
@@ -88,6 +97,10 @@ private:
     void show_summary(int shown);
     void set_busy(bool busy);
     void close_now();
+    void create_history_button();
+    void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
+    void take_archive_notice(const QString& notice);
+    QString summary_note() const;
 
     QString source_url_;
     QLabel* footer_label_ = nullptr;
@@ -107,6 +120,11 @@ private:
     std::array<bool, kColumnCount> next_reverse_{};
     // Rows get increasing identifiers on insertion, across queries, so equal texts sort stably.
     qulonglong next_row_id_ = 0;
+    // Every successful read goes here, off the window's thread.
+    std::unique_ptr<ArchiveKeeper> archive_;
+    // The shown list's stored time when it came from the archive; a notice from the archive, told once.
+    QString archive_time_;
+    QString archive_notice_;
     bool close_confirmed_ = false;
     bool busy_ = false;
 };
