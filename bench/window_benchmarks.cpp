@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "bench_fixtures.h"
 
+#include "model/qt_text.h"
 #include "window/find_bar.h"
 #include "window/ostrel.h"
+#include "window/train_list.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -36,39 +38,33 @@ void fill_view(benchmark::State& state, int trains)
     ShownWindow shown;
     for (auto _ : state) {
         state.PauseTiming();
-        shown.window.tree->clear();
+        shown.window.tree->show_records({}, {});
         shown.window.info_text->clear();
         ShownWindow::settle();
         state.ResumeTiming();
         shown.window.display_schedule_data(records);
         ShownWindow::settle();
     }
-    if (shown.window.tree->topLevelItemCount() != trains)
+    if (shown.window.tree->shown_count() != trains)
         throw std::runtime_error("the view holds the wrong number of rows");
 }
 
 // Each round starts from page order, as after a query, and sorts ascending by one heading.
 void sort_view(benchmark::State& state, int column, int trains)
 {
+    const std::vector<TrainRecord>& records = page_records(trains);
     ShownWindow shown;
-    QTreeWidget* tree = shown.window.tree;
-    shown.window.display_schedule_data(page_records(trains));
-    QList<QTreeWidgetItem*> page_order;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        page_order.append(tree->topLevelItem(i));
-    const QString heading =
-        QString::fromUtf8(view_columns[static_cast<std::size_t>(column)].data(),
-                          static_cast<qsizetype>(view_columns[static_cast<std::size_t>(column)].size()));
+    TrainList* tree = shown.window.tree;
+    const QString heading = qt_text(view_columns[static_cast<std::size_t>(column)]);
     for (auto _ : state) {
         state.PauseTiming();
-        tree->invisibleRootItem()->takeChildren();
-        tree->addTopLevelItems(page_order);
+        shown.window.display_schedule_data(records);
         ShownWindow::settle();
         state.ResumeTiming();
         shown.window.sort_treeview(tree, heading, false);
         ShownWindow::settle();
     }
-    if (tree->topLevelItemCount() != trains)
+    if (tree->shown_count() != trains)
         throw std::runtime_error("the sort lost rows");
 }
 
@@ -90,16 +86,18 @@ void refilter_view(benchmark::State& state, int trains)
     }
     // The last keystroke left the filter right: a shown row holds the query in some cell, a hidden one nowhere.
     field->setText(QStringLiteral("G1"));
-    QTreeWidget* tree = shown.window.tree;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = tree->topLevelItem(i);
-        bool holds = false;
-        for (int c = 0; c < kColumnCount; ++c)
-            holds = holds || item->text(c).contains(QStringLiteral("G1"), Qt::CaseInsensitive);
-        if (item->isHidden() == holds)
-            throw std::runtime_error("the filter shows or hides the wrong rows");
-    }
-    if (tree->topLevelItemCount() != trains)
+    const auto holding = [](const QList<QStringList>& rows) {
+        return std::count_if(rows.begin(), rows.end(), [](const QStringList& row) {
+            return std::any_of(row.begin(), row.end(), [](const QString& cell) {
+                return cell.contains(QStringLiteral("G1"), Qt::CaseInsensitive);
+            });
+        });
+    };
+    const QList<QStringList> shown_rows = shown.window.tree->shown_rows();
+    const QList<QStringList> every_row = shown.window.tree->rows_in_order();
+    if (holding(shown_rows) != shown_rows.size() || holding(every_row) != shown_rows.size())
+        throw std::runtime_error("the filter shows or hides the wrong rows");
+    if (every_row.size() != trains)
         throw std::runtime_error("the filter lost rows");
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sheet_names.h"
+#include "support/files.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+using ostrel::testing::contents;
+using ostrel::testing::entries;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::read_workbook;
@@ -81,12 +84,6 @@ QByteArray search_target(const QByteArray& station)
     return kSearchPath + "?name=" + station.toPercentEncoding();
 }
 
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A site with a page for each of a few stations; others get 404.
 class Site {
 public:
@@ -116,11 +113,6 @@ private:
     QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
 };
 
-QStringList files_in(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 // A page of many trains, so that writing its workbook takes long enough to be interrupted.
 QByteArray big_page(int trains)
 {
@@ -149,9 +141,9 @@ TEST(OstrelCli, RunsEachStationInOrderAndGoesOnPastAFailure)
                        "西安\t失败：无法获取西安的列车信息\n"
                        "长沙\t共1\t始发0\t终到0\t过路1\tok\n");
     EXPECT_EQ(run.err, "ostrel-cli: 西安：无法获取西安的列车信息\n") << run.err.toStdString();
-    EXPECT_EQ(files_in(out.path()),
+    EXPECT_EQ(entries(out.path()),
               QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx", "长沙_信息.txt", "长沙_列车信息.xlsx"}));
-    EXPECT_EQ(read_all(out.filePath("武汉_信息.txt")).count("经检测，【"), 1);
+    EXPECT_EQ(contents(out.filePath("武汉_信息.txt")).count("经检测，【"), 1);
     const auto book = read_workbook(out.filePath("武汉_列车信息.xlsx"));
     ASSERT_EQ(book.load_error, "");
     ASSERT_EQ(book.rows.size(), 4u);
@@ -198,7 +190,7 @@ TEST(OstrelCli, ReadsASavedPageWithoutTheSite)
     const auto book = read_workbook(out.filePath("武汉_列车信息.xlsx"));
     ASSERT_EQ(book.rows.size(), 3u);
     EXPECT_EQ(book.rows[1][0].value, "D1"); // sorted by number, as the window exports
-    EXPECT_EQ(read_all(out.filePath("武汉_信息.txt")), "\n");
+    EXPECT_EQ(contents(out.filePath("武汉_信息.txt")), "\n");
 
     run = run_cli({"--page", out.filePath("missing.html"), "-o", out.path(), "武汉"}, out.path());
     EXPECT_EQ(run.exit_code, 1);
@@ -279,7 +271,7 @@ TEST(OstrelCli, ExitStatusAndUsageErrors)
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_TRUE(help.out.startsWith("用法：ostrel-cli [选项] 站名...")) << help.out.toStdString();
     EXPECT_EQ(run_cli({"-v"}, out.path()).out, "ostrel-cli 1.0\n");
-    EXPECT_TRUE(files_in(out.path()).isEmpty());
+    EXPECT_TRUE(entries(out.path()).isEmpty());
 }
 
 TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
@@ -296,7 +288,7 @@ TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
     const Finished run = cli.wait();
     EXPECT_EQ(run.exit_code, 130);
     EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
-    EXPECT_EQ(files_in(out.path()), QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx"}));
+    EXPECT_EQ(entries(out.path()), QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx"}));
     EXPECT_EQ(site.server.requests().size(), 2);
 }
 
@@ -320,7 +312,7 @@ TEST(OstrelCli, CtrlCWhileWritingLeavesOnlyCompleteFiles)
         cli.interrupt();
         const Finished run = cli.wait();
         EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
-        EXPECT_EQ(files_in(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
+        EXPECT_EQ(entries(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
         EXPECT_EQ(read_workbook(QDir(folder).filePath("北京_列车信息.xlsx")).rows.size(), 20001u);
     }
     // Twice: at once, and the temporary file goes with it; the files of the run before stay whole.
@@ -333,7 +325,7 @@ TEST(OstrelCli, CtrlCWhileWritingLeavesOnlyCompleteFiles)
         const Finished run = cli.wait();
         EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith("ostrel-cli: 已中断\n")) << run.err.toStdString(); // ended at once
-        EXPECT_EQ(files_in(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
+        EXPECT_EQ(entries(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
         EXPECT_EQ(read_workbook(QDir(folder).filePath("北京_列车信息.xlsx")).rows.size(), 20001u);
     }
 }
@@ -400,7 +392,7 @@ TEST(OstrelCli, StoresEachReadAndExportsItAgainOffline)
     Finished again = run_cli({"--archive", archive, "--from-archive", "1", "-o", offline}, out.path());
     EXPECT_EQ(again.exit_code, 0) << again.err.toStdString();
     EXPECT_EQ(again.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
-    EXPECT_EQ(read_all(offline + "/武汉_信息.txt"), read_all(live + "/武汉_信息.txt"));
+    EXPECT_EQ(contents(offline + "/武汉_信息.txt"), contents(live + "/武汉_信息.txt"));
     const auto values = [](const QString& path) {
         QList<QStringList> rows;
         for (const auto& row : read_workbook(path).rows) {
@@ -432,7 +424,7 @@ TEST(OstrelCli, AnArchiveItCannotUseCostsNeitherTheReadNorTheFiles)
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
     EXPECT_EQ(run.err, "ostrel-cli: " + QDir::toNativeSeparators(not_ours) + "不是Ostrel的存档，未使用也未改动\n");
-    EXPECT_EQ(read_all(not_ours), "行程笔记\n");
+    EXPECT_EQ(contents(not_ours), "行程笔记\n");
     EXPECT_TRUE(QFile::exists(out.filePath("武汉_列车信息.xlsx")));
     EXPECT_EQ(run_cli({"--archive", not_ours, "--history"}, out.path()).exit_code, 1);
 }

@@ -18,8 +18,8 @@
 #include <algorithm>
 
 using namespace ostrel;
+using ostrel::testing::ActiveWindowFixture;
 using ostrel::testing::read_workbook;
-using ostrel::testing::WindowFixture;
 
 namespace {
 
@@ -31,19 +31,16 @@ const std::vector<TrainRecord> kStation = {
 };
 const QString kHeadings = QStringLiteral("车次\t列车属性\t始发站\t终到站\t到点\t开点\n");
 
-struct ActiveWindow : WindowFixture {
-    ActiveWindow()
+struct ActiveWindow : ActiveWindowFixture {
+    ActiveWindow() : ActiveWindowFixture(kStation)
     {
-        root->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
-        window->display_schedule_data(kStation);
         window->tree->setFocus();
         QGuiApplication::clipboard()->clear();
     }
     void select_rows(std::initializer_list<int> rows)
     {
         for (const int row : rows) {
-            const QRect cell = window->tree->visualItemRect(window->tree->topLevelItem(row));
+            const QRect cell = window->tree->visualRect(window->tree->model()->index(row, 0));
             QTest::mouseClick(window->tree->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
         }
     }

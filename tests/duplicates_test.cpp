@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "duplicates/duplicate_report.h"
+#include "model/train_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,11 @@ TEST(DuplicateReport, WritesOneSortedMessagePerSetOfNumbers)
         for (const DuplicateGroup& group : ostrel::duplicate_groups(c.data))
             group_messages.push_back(group.message);
         EXPECT_EQ(joined(group_messages), c.expected) << c.name;
+
+        // As the information box and the text file hold it, with the number of messages.
+        std::size_t count = 99;
+        EXPECT_EQ(ostrel::duplicate_report_text(c.data, &count).toStdString(), c.expected) << c.name;
+        EXPECT_EQ(count, group_messages.size()) << c.name;
     }
 }
 

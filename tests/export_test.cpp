@@ -181,8 +181,8 @@ TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
 {
     const std::pair<QString, std::string> cases[] = {
         {QStringLiteral("a/b"), "站名不能含有“/”"}, {QStringLiteral("a\\b"), "“\\”"},
-        {QStringLiteral("."), "“.”或“..”"},   {QStringLiteral(".."), "“.”或“..”"},
-        {QStringLiteral("x\ty"), "控制字符"}, {QStringLiteral("x\u0085"), "控制字符"},
+        {QStringLiteral("."), "“.”或“..”"},         {QStringLiteral(".."), "“.”或“..”"},
+        {QStringLiteral("x\ty"), "控制字符"},       {QStringLiteral("x\u0085"), "控制字符"},
     };
     for (const auto& [entry, reason] : cases) {
         ExportDir out;
@@ -204,23 +204,20 @@ TEST(Export, RefusesEntriesThatAreNoPlainFileNameAndWritesNothing)
 // anywhere else, the working folder included.
 TEST(Export, TypedNamesNeverLeaveTheChosenFolder)
 {
-    QTemporaryDir working;
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    const ostrel::testing::WorkingFolder working;
     for (const QString& entry : {QStringLiteral(":x"), QStringLiteral("D:x"), QStringLiteral("北京:x")}) {
         ExportDir out;
         const auto failure = out.run({train("G1")}, QStringLiteral("info"), entry);
 
-        const QStringList expected = failure ? QStringList()
-                                             : QStringList{entry + QStringLiteral("_信息.txt"),
-                                                           entry + QStringLiteral("_列车信息.xlsx")};
+        const QStringList expected =
+            failure ? QStringList()
+                    : QStringList{entry + QStringLiteral("_信息.txt"), entry + QStringLiteral("_列车信息.xlsx")};
         EXPECT_EQ(entries(out.dir.path()), expected) << entry.toStdString();
         if (failure) {
             EXPECT_EQ(failure->rfind("站名不能含有", 0), 0u) << *failure;
         }
-        EXPECT_EQ(entries(working.path()), QStringList()) << entry.toStdString();
+        EXPECT_EQ(entries(working.folder.path()), QStringList()) << entry.toStdString();
     }
-    QDir::setCurrent(previous);
 }
 
 TEST(Export, TextsXmlCannotCarryStillGiveAWorkbookThatOpens)

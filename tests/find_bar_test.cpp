@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace ostrel;
+using ostrel::testing::ActiveWindowFixture;
 using ostrel::testing::WindowFixture;
 
 namespace {
@@ -28,22 +29,14 @@ const std::vector<TrainRecord> kStation = {
     train("g12", "过路车", "南京", "北京"),
 };
 
-// The window focused and active, as the user has it, so that its keyboard shortcuts work.
-struct ActiveWindow : WindowFixture {
-    ActiveWindow()
-    {
-        root->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
-        window->display_schedule_data(kStation);
-    }
+struct ActiveWindow : ActiveWindowFixture {
+    ActiveWindow() : ActiveWindowFixture(kStation) {}
 
     QStringList shown_numbers() const
     {
         QStringList numbers;
-        for (int i = 0; i < window->tree->topLevelItemCount(); ++i) {
-            if (!window->tree->topLevelItem(i)->isHidden())
-                numbers.append(window->tree->topLevelItem(i)->text(0));
-        }
+        for (const QStringList& row : window->tree->shown_rows())
+            numbers.append(row[0]);
         return numbers;
     }
     QString summary() const { return root->findChild<QLabel*>(QStringLiteral("summary_label"))->text(); }
@@ -107,7 +100,7 @@ TEST(FindBar, HiddenUntilCtrlFThenNarrowsByAnyCellIgnoringLatinCase)
         f.bar()->field->clear();
         f.type(QString::fromUtf8(c.query));
         EXPECT_EQ(f.shown_numbers(), c.shown);
-        EXPECT_EQ(f.window->tree->topLevelItemCount(), 5); // hidden, never removed
+        EXPECT_EQ(f.window->tree->listed_count(), 5); // hidden, never removed
         const QString expected =
             c.shown.size() == 5 ? kAllCounted : QStringLiteral("显示%1/").arg(c.shown.size()) + kAllCounted;
         EXPECT_EQ(f.summary(), expected);
@@ -173,14 +166,15 @@ TEST(FindBar, ANewQueryShowsEveryRow)
 TEST(FindBar, SortingWhileFilteredOrdersEveryRowAndKeepsTheFilter)
 {
     ActiveWindow f;
-    f.find(QStringLiteral("上海"));
-    ASSERT_EQ(f.shown_numbers(), (QStringList{"G101", "D5", "G1", "K1461"}));
+    // D5 is hidden and moves from the second place to the first; G1 takes its old place and stays shown.
+    f.find(QStringLiteral("北京"));
+    ASSERT_EQ(f.shown_numbers(), (QStringList{"G101", "G1", "g12"}));
     QHeaderView* header = f.window->tree->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     EXPECT_EQ(f.column(0), (QStringList{"D5", "G1", "G101", "K1461", "g12"}));
-    EXPECT_EQ(f.shown_numbers(), (QStringList{"D5", "G1", "G101", "K1461"}));
-    EXPECT_EQ(f.summary(), QStringLiteral("显示4/") + kAllCounted);
+    EXPECT_EQ(f.shown_numbers(), (QStringList{"G1", "G101", "g12"}));
+    EXPECT_EQ(f.summary(), QStringLiteral("显示3/") + kAllCounted);
 }
 
 TEST(Window, ANewQueryHidesTheSortArrowAndKeepsEachColumnsNextDirection)

@@ -3,6 +3,7 @@
 // or fails with a box, and whatever the view then lists exports to a workbook that opens.
 
 #include "model/text_order.h"
+#include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
 using ostrel::testing::station_page_around;
 using ostrel::testing::station_row;
+using ostrel::testing::WorkingFolder;
 
 namespace {
 
@@ -33,20 +34,12 @@ const QString kStation = QStringLiteral("北京南");
 
 // The real window against a local server, exporting into a folder of its own. Room for pages of tens of MiB: here
 // the parser, not the request limits, has to cope.
-struct PageFixture : QueryFixture {
-    explicit PageFixture(const QString& url) : QueryFixture(url, 120s, 64 * 1024 * 1024), previous(QDir::currentPath())
-    {
-        QDir::setCurrent(folder.path());
-        fill_previous();
-    }
-    ~PageFixture() { QDir::setCurrent(previous); }
+struct PageFixture : QueryFixture, WorkingFolder {
+    explicit PageFixture(const QString& url) : QueryFixture(url, 120s, 64 * 1024 * 1024) { fill_previous(); }
 
     bool query() { return QueryFixture::query(kStation, 120s); }
 
-    QStringList files() const
-    {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
+    QStringList files() const { return ostrel::testing::entries(folder.path()); }
 
     // Exports what the view lists and checks the workbook holds exactly that, ordered by train number.
     void expect_export_of_view()
@@ -69,9 +62,6 @@ struct PageFixture : QueryFixture {
         }
         EXPECT_EQ(written, expected);
     }
-
-    QTemporaryDir folder;
-    QString previous;
 };
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(Sorting, EachClickOnAHeadingFlipsItsDirection)
 
     // Whole rows move together, and the headings keep their texts.
     EXPECT_EQ(f.row(1), (QStringList{"D1", "过路车", "甲", "乙", "08:00", "08:05"}));
-    EXPECT_EQ(f.window->tree->headerItem()->text(0), QStringLiteral("车次"));
+    EXPECT_EQ(f.window->tree->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("车次"));
 }
 
 TEST(Sorting, ColumnsKeepTheirOwnDirectionsAcrossQueries)
@@ -86,7 +86,7 @@ TEST(Sorting, AnEmptyViewStillFlipsTheDirection)
 {
     WindowFixture f;
     click_heading(f, 1);
-    EXPECT_EQ(f.window->tree->topLevelItemCount(), 0);
+    EXPECT_EQ(f.window->tree->listed_count(), 0);
     f.window->display_schedule_data(
         {TrainRecord{"K1", "始发车", "", "", "", ""}, TrainRecord{"K2", "过路车", "", "", "", ""}});
     click_heading(f, 1);

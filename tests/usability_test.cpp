@@ -6,6 +6,7 @@
 #include "window/readable_colors.h"
 
 #include <QAccessible>
+#include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,27 +31,29 @@ TrainRecord train(const char* no, const char* type, const char* start, const cha
     return TrainRecord{no, type, start, "上海", arrival, "08:05"};
 }
 
-const QTreeWidgetItem* row_of(const WindowFixture& f, const QString& number)
+// The cell of the row of `number` in `column`, as the view shows it.
+QModelIndex cell_of(const WindowFixture& f, const QString& number, int column)
 {
-    for (int i = 0; i < f.window->tree->topLevelItemCount(); ++i) {
-        if (f.window->tree->topLevelItem(i)->text(0) == number)
-            return f.window->tree->topLevelItem(i);
+    const QAbstractItemModel* model = f.window->tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->index(i, 0).data().toString() == number)
+            return model->index(i, column);
     }
-    return nullptr;
+    return {};
 }
 
 QString tip_of(const WindowFixture& f, const QString& number)
 {
-    const QTreeWidgetItem* item = row_of(f, number);
-    return item ? item->toolTip(0) : QStringLiteral("<no row>");
+    const QModelIndex cell = cell_of(f, number, 0);
+    return cell.isValid() ? cell.data(Qt::ToolTipRole).toString() : QStringLiteral("<no row>");
 }
 
 QColor tint_of(const WindowFixture& f, const QString& number)
 {
-    const QTreeWidgetItem* item = row_of(f, number);
-    if (!item || item->background(5).style() == Qt::NoBrush)
+    const QVariant background = cell_of(f, number, 5).data(Qt::BackgroundRole);
+    if (!background.canConvert<QBrush>() || background.value<QBrush>().style() == Qt::NoBrush)
         return QColor();
-    return item->background(5).color();
+    return background.value<QBrush>().color();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "export/file_size_signal.h"
 #include "model/line_ending.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/window_fixture.h"
 #include "support/workbook_reader.h"
 #include "window/find_bar.h"
@@ -13,35 +14,23 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 using namespace ostrel;
+using ostrel::testing::contents;
 using ostrel::testing::read_workbook;
 using ostrel::testing::WindowFixture;
+using ostrel::testing::WorkingFolder;
 
 namespace {
 
 // Exports land in the working directory, so each test gets its own.
-struct ExportFixture : WindowFixture {
-    ExportFixture() : previous(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
-    ~ExportFixture() { QDir::setCurrent(previous); }
-
+struct ExportFixture : WindowFixture, WorkingFolder {
     void press_export() { QTest::mouseClick(window->btn_export, Qt::LeftButton); }
-    QString path(const QString& name) const { return folder.filePath(name); }
-
-    QTemporaryDir folder;
-    QString previous;
 };
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList values(const std::vector<ostrel::testing::WorkbookCell>& row)
 {
@@ -114,7 +103,7 @@ TEST(WindowExport, WhileFilteredWritesEveryRow)
     });
     f.window->open_find_bar();
     f.window->find_bar->field->setText(QStringLiteral("G9"));
-    ASSERT_TRUE(f.window->tree->topLevelItem(1)->isHidden());
+    ASSERT_EQ(f.window->tree->shown_rows(), QList<QStringList>{f.row(0)}); // D3 and 1461 hidden
     f.window->entry_station->setText(QStringLiteral("北京南"));
     f.press_export();
 

@@ -154,11 +154,11 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
 TEST(Window, TableViewHasSixHeadedColumnsOfEightyPixels)
 {
     WindowFixture f;
-    QTreeWidget* tree = f.window->tree;
-    ASSERT_EQ(tree->columnCount(), 6);
+    TrainList* tree = f.window->tree;
+    ASSERT_EQ(tree->model()->columnCount(), 6);
     const QStringList headings = {"车次", "列车属性", "始发站", "经到站", "到点", "开点"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(tree->headerItem()->text(i), headings[i]);
+        EXPECT_EQ(tree->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
         EXPECT_EQ(tree->columnWidth(i), 80);
     }
     EXPECT_FALSE(tree->rootIsDecorated());

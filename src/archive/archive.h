@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lookup/station_query.h"
 #include "model/train_record.h"
+#include "model/train_summary.h"
 #include "pinyin/known_station.h"
 
 #include <QByteArray>

@@ -191,9 +191,7 @@ void Batch::write_combined()
     std::vector<WorksheetContent> sheets;
     sheets.reserve(done_.size() + 1);
     sheets.push_back({summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
-    SheetRow heading;
-    for (int column = 0; column < kColumnCount; ++column)
-        heading[column] = std::string(record_columns[column]);
+    const SheetRow heading = record_heading();
     for (std::size_t index = 0; index < done_.size(); ++index)
         sheets.push_back({names[static_cast<qsizetype>(index)], heading, done_[index].rows, {}});
     std::optional<std::string> failure;

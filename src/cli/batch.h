@@ -8,6 +8,7 @@
 #include "export/workbook_writer.h"
 #include "lookup/schedule_fetcher.h"
 #include "lookup/station_query.h"
+#include "model/train_summary.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lookup/station_query.h"
+#include "model/train_summary.h"
 
 #include <QElapsedTimer>
 #include <QString>

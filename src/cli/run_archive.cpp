@@ -4,6 +4,7 @@
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "export/exporter.h"
+#include "model/train_summary.h"
 
 #include <QDir>
 

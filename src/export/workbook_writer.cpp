@@ -3,6 +3,7 @@
 
 #include "export/package_check.h"
 #include "export/safe_file.h"
+#include "model/qt_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -82,7 +83,7 @@ std::string row_failure(std::size_t sheet_row, int column, const QString& reason
 {
     return QStringLiteral("第%1行「%2」%3: '%4'")
         .arg(sheet_row)
-        .arg(QString::fromUtf8(record_columns[column]), reason, file_name)
+        .arg(qt_text(record_columns[column]), reason, file_name)
         .toStdString();
 }
 
@@ -182,11 +183,17 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
 
 } // namespace
 
+SheetRow record_heading()
+{
+    SheetRow heading;
+    for (std::size_t column = 0; column < record_columns.size(); ++column)
+        heading[column] = std::string(record_columns[column]);
+    return heading;
+}
+
 std::optional<std::string> write_workbook(const QString& target_path, const std::vector<SheetRow>& rows)
 {
-    WorksheetContent sheet{QStringLiteral("Sheet1"), {}, rows, {}};
-    for (int column = 0; column < kColumnCount; ++column)
-        sheet.headings[column] = std::string(record_columns[column]);
+    WorksheetContent sheet{QStringLiteral("Sheet1"), record_heading(), rows, {}};
     return write_workbook(target_path, std::span<const WorksheetContent>(&sheet, 1));
 }
 

@@ -15,6 +15,9 @@ namespace ostrel {
 // Six UTF-8 texts in TrainRecord order.
 using SheetRow = std::array<std::string, kColumnCount>;
 
+// The exported sheet's heading row: the names of record_columns.
+SheetRow record_heading();
+
 // Writes the workbook with the one sheet "Sheet1": the heading row of record_columns, then the rows in the given
 // order, every value a text cell. The old file at target_path is replaced only once the new one is complete.
 // Gives nothing on success, or the failure's description.

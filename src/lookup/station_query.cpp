@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/station_query.h"
 
-#include "duplicates/duplicate_report.h"
 #include "lookup/schedule_parser.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace ostrel {
@@ -50,26 +48,6 @@ StationQuery read_station_page(const QByteArray& page_utf8, const QString& stati
         // Out of memory on a hostile page: a failed query like any other.
     }
     return {{}, no_timetable_message()};
-}
-
-TrainCounts count_trains(const std::vector<TrainRecord>& records)
-{
-    const auto count = [&records](std::string_view type) {
-        return static_cast<std::size_t>(std::count_if(records.begin(), records.end(),
-                                                      [type](const TrainRecord& r) { return r.train_type == type; }));
-    };
-    return {records.size(), count(kStartingTrain), count(kEndingTrain), count(kPassingTrain)};
-}
-
-QString duplicate_report_text(const std::vector<TrainRecord>& records, std::size_t* message_count)
-{
-    const std::vector<std::string> messages = duplicate_report(find_duplicate_records(records));
-    if (message_count)
-        *message_count = messages.size();
-    QString text;
-    for (const std::string& message : messages)
-        text += QString::fromStdString(message);
-    return text;
 }
 
 } // namespace ostrel

@@ -23,16 +23,4 @@ StationQuery read_station_answer(const FetchResult& result, const QString& stati
 // A page already decoded to UTF-8, as the fetcher hands it over.
 StationQuery read_station_page(const QByteArray& page_utf8, const QString& station_name);
 
-struct TrainCounts {
-    std::size_t total = 0;
-    std::size_t starting = 0;
-    std::size_t ending = 0;
-    std::size_t passing = 0;
-};
-TrainCounts count_trains(const std::vector<TrainRecord>& records);
-
-// The duplicate report as the information box holds it and the text file stores it: every message, each ending
-// with a line break.
-QString duplicate_report_text(const std::vector<TrainRecord>& records, std::size_t* message_count = nullptr);
-
 } // namespace ostrel

@@ -2,10 +2,9 @@
 #include "window/ostrel.h"
 
 #include "archive/archive_keeper.h"
-#include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
 #include "lookup/station_query.h"
-#include "model/text_order.h"
+#include "model/qt_text.h"
 #include "window/find_bar.h"
 #include "window/grid_cell.h"
 #include "window/history_window.h"
@@ -13,6 +12,7 @@
 #include "window/message_box.h"
 #include "window/readable_colors.h"
 #include "window/row_clipboard.h"
+#include "window/train_list.h"
 #include "window/window_geometry.h"
 
 #include <QAction>
@@ -23,8 +23,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -33,23 +31,11 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace ostrel {
 
 namespace {
-
-constexpr int kColumnWidth = 80;
-constexpr int kRowIdRole = Qt::UserRole;
-// Which duplicate group a row belongs to, so its tint can follow a change of theme; none when absent.
-constexpr int kTintGroupRole = Qt::UserRole + 1;
-
-QString qt_text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 int column_index(const QString& col)
 {
@@ -75,24 +61,6 @@ void link_scroll_bar(QAbstractScrollArea* area, QScrollBar* bar)
     QObject::connect(inner, &QScrollBar::rangeChanged, bar, follow_range);
     QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
     QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-}
-
-QStringList row_texts(const TrainRecord& record)
-{
-    QStringList texts;
-    texts.reserve(kColumnCount);
-    for (std::string_view field : fields(record))
-        texts.append(qt_text(field));
-    return texts;
-}
-
-QStringList item_texts(const QTreeWidgetItem* item)
-{
-    QStringList texts;
-    texts.reserve(kColumnCount);
-    for (int c = 0; c < kColumnCount; ++c)
-        texts.append(item->text(c));
-    return texts;
 }
 
 } // namespace
@@ -140,25 +108,10 @@ void Ostrel::create_widgets()
     place(grid, named(btn_fetch, "btn_fetch"), {0, 2, 1, 10, 5, 5, Sticky::West});
     connect(btn_fetch, &QPushButton::clicked, this, &Ostrel::fetch_schedule);
 
-    tree = new QTreeWidget(root);
-    tree->setColumnCount(kColumnCount);
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
+    tree = new TrainList(root);
     tree->setAccessibleName(QStringLiteral("列车列表"));
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->installEventFilter(this);
-    QStringList headings;
-    for (std::string_view column : view_columns)
-        headings.append(qt_text(column));
-    tree->setHeaderLabels(headings);
-    QHeaderView* header = tree->header();
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
-    for (int i = 0; i < kColumnCount; ++i)
-        tree->setColumnWidth(i, kColumnWidth);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int index) {
-        if (index >= 0 && index < kColumnCount)
-            sort_treeview(tree, tree->headerItem()->text(index), next_reverse_[static_cast<std::size_t>(index)]);
+    connect(tree, &TrainList::sort_requested, this, [this](int column, bool reverse) {
+        sort_treeview(tree, qt_text(view_columns[static_cast<std::size_t>(column)]), reverse);
     });
     place(grid, named(tree, "tree"), {1, 0, 3, 20, 10, 10, Sticky::All});
     // Directly under the table, in the table's own cell, so the grid stays as it is; hidden until opened.
@@ -284,12 +237,8 @@ bool Ostrel::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (event->type() == QEvent::PaletteChange) {
-        if (watched == tree)
-            apply_tints();
-        else if (watched == footer_label_)
-            update_footer_colour();
-    }
+    if (watched == footer_label_ && event->type() == QEvent::PaletteChange)
+        update_footer_colour();
     if (watched == footer_label_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         open_url(QUrl(source_url_ + QLatin1Char('/')));
@@ -328,7 +277,6 @@ void Ostrel::fetch_schedule()
     info_text->clear();
     counts_.reset();
     summary_label_->clear();
-    archive_time_.clear();
     archive_notice_.clear();
     station_name = entry_station->text();
     if (station_name.isEmpty()) {
@@ -353,64 +301,31 @@ void Ostrel::receive_schedule_data(const FetchResult& result)
         message_box::information(root, QStringLiteral("错误"), *query.failure);
         return;
     }
-    display_schedule_data(query.records);
+    show_schedule(query.records, station_name);
     store_read(result, query.records);
+}
+
+void Ostrel::show_schedule(const std::vector<TrainRecord>& data, const QString& station, const QString& summary_note)
+{
+    station_name = station;
+    info_text->clear();
+    summary_note_ = summary_note;
+    display_schedule_data(data);
 }
 
 void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
 {
-    listed_rows_.clear();
-    tree->clear();
-    // Rows come in page order, which no heading's arrow describes; each heading keeps its next direction.
-    tree->header()->setSortIndicatorShown(false);
-    display_duplicate_records(find_duplicate_records(data));
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(data.size()));
-    for (const TrainRecord& record : data) {
-        QStringList texts = row_texts(record);
-        auto* item = new QTreeWidgetItem(texts);
-        item->setData(0, kRowIdRole, next_row_id_++);
-        rows.append(item);
-        listed_rows_.push_back({item, std::move(texts), false});
-    }
-    mark_duplicate_rows(data, rows);
-    tree->addTopLevelItems(rows);
-    apply_tints();
+    // Emptied before the report is made and filled after it, so a failing report leaves no stale rows.
+    tree->show_records({}, {});
+    const std::vector<DuplicateGroup> duplicate_records = find_duplicate_records(data);
+    display_duplicate_records(duplicate_records);
+    tree->show_records(data, duplicate_records);
     counts_ = count_trains(data);
     // A new list is shown whole: the find bar closes and forgets its query.
     if (find_bar->isVisible() || find_bar->filtering())
         find_bar->close_bar();
     else
-        show_summary(tree->topLevelItemCount());
-}
-
-void Ostrel::mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows)
-{
-    // Two tints in turn, so that neighbouring groups stay apart; the group travels with its row when sorted.
-    const std::vector<DuplicateGroup> groups = duplicate_groups(data);
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const QString tip = qt_text(groups[g].message).trimmed();
-        for (std::size_t index : groups[g].rows) {
-            QTreeWidgetItem* item = rows[static_cast<qsizetype>(index)];
-            item->setData(0, kTintGroupRole, static_cast<int>(g % 2));
-            for (int c = 0; c < kColumnCount; ++c)
-                item->setToolTip(c, tip);
-        }
-    }
-}
-
-void Ostrel::apply_tints()
-{
-    const QPalette& palette = tree->palette();
-    const QBrush tints[] = {QBrush(duplicate_tint(palette, 0)), QBrush(duplicate_tint(palette, 1))};
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = tree->topLevelItem(i);
-        const QVariant group = item->data(0, kTintGroupRole);
-        if (!group.isValid())
-            continue;
-        for (int c = 0; c < kColumnCount; ++c)
-            item->setBackground(c, tints[group.toInt()]);
-    }
+        show_summary(tree->listed_count());
 }
 
 void Ostrel::show_summary(int shown)
@@ -423,8 +338,8 @@ void Ostrel::show_summary(int shown)
                                .arg(counts_->ending)
                                .arg(counts_->passing);
     summary_label_->setText(
-        (std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) +
-        summary_note());
+        (std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) + summary_note_ +
+        archive_note());
 }
 
 void Ostrel::open_find_bar()
@@ -434,124 +349,57 @@ void Ostrel::open_find_bar()
 
 void Ostrel::apply_filter()
 {
-    // Rows are hidden, never taken out: sorting and the export still see every row.
-    const bool filtering = find_bar->filtering();
-    int shown = 0;
-    for (ListedRow& row : listed_rows_) {
-        const bool hide = filtering && !find_bar->matches(row.texts);
-        if (row.hidden != hide) {
-            row.item->setHidden(hide);
-            row.hidden = hide;
-        }
-        shown += hide ? 0 : 1;
-    }
-    show_summary(shown);
+    // Rows are left out of the view, never out of the list: sorting and the export still see every row.
+    if (find_bar->filtering())
+        tree->filter_rows([bar = find_bar](const QStringList& cells) { return bar->matches(cells); });
+    else
+        tree->filter_rows({});
+    show_summary(tree->shown_count());
 }
 
 void Ostrel::select_shown_rows()
 {
-    // Runs of shown rows, so hidden rows between them stay unselected.
-    QItemSelection selection;
-    QAbstractItemModel* model = tree->model();
-    const int count = tree->topLevelItemCount();
-    for (int first = 0; first < count;) {
-        if (tree->topLevelItem(first)->isHidden()) {
-            ++first;
-            continue;
-        }
-        int last = first;
-        while (last + 1 < count && !tree->topLevelItem(last + 1)->isHidden())
-            ++last;
-        selection.select(model->index(first, 0), model->index(last, kColumnCount - 1));
-        first = last + 1;
-    }
-    tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    tree->select_shown_rows();
 }
 
 void Ostrel::copy_selected_rows()
 {
-    QList<QStringList> rows;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = tree->topLevelItem(i);
-        if (item->isSelected() && !item->isHidden())
-            rows.append(item_texts(item));
-    }
+    QList<QStringList> rows = tree->selected_rows();
     if (rows.isEmpty())
         return;
-    QStringList headings;
-    for (std::string_view column : record_columns)
-        headings.append(qt_text(column));
-    rows.prepend(headings);
+    rows.prepend(qt_texts(record_columns));
     QGuiApplication::clipboard()->setMimeData(rows_mime_data(rows));
 }
 
-std::vector<TrainRecord> Ostrel::find_duplicate_records(const std::vector<TrainRecord>& data) const
+std::vector<DuplicateGroup> Ostrel::find_duplicate_records(const std::vector<TrainRecord>& data) const
 {
-    return ostrel::find_duplicate_records(data);
+    return duplicate_groups(data);
 }
 
-void Ostrel::display_duplicate_records(const std::vector<TrainRecord>& duplicate_records)
+void Ostrel::display_duplicate_records(const std::vector<DuplicateGroup>& duplicate_records)
 {
     if (duplicate_records.empty())
         return;
     QTextCursor cursor(info_text->document());
     cursor.movePosition(QTextCursor::End);
-    for (const std::string& message : duplicate_report(duplicate_records))
-        cursor.insertText(qt_text(message));
+    cursor.insertText(duplicate_report_text(duplicate_records));
 }
 
-void Ostrel::sort_treeview(QTreeWidget* tv, const QString& col, bool reverse)
+void Ostrel::sort_treeview(TrainList* tv, const QString& col, bool reverse)
 {
     const int column = column_index(col);
-    if (column < 0)
-        return;
-    struct Row {
-        QString text;
-        qulonglong id;
-        QTreeWidgetItem* item;
-    };
-    std::vector<Row> rows;
-    rows.reserve(static_cast<std::size_t>(tv->topLevelItemCount()));
-    for (int i = 0; i < tv->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = tv->topLevelItem(i);
-        rows.push_back({item->text(column), item->data(0, kRowIdRole).toULongLong(), item});
-    }
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        const int c = compare_code_points(QStringView(a.text), QStringView(b.text));
-        return c != 0 ? c < 0 : a.id < b.id;
-    });
-    if (reverse)
-        std::reverse(rows.begin(), rows.end());
-
-    // One rebuild of the order: moving rows one by one is quadratic in an item view.
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const Row& row : rows)
-        items.append(row.item);
-    tv->invisibleRootItem()->takeChildren();
-    tv->addTopLevelItems(items);
-
-    // Rebuilding the order shows every row again; the find bar's query still holds.
-    if (tv == tree && find_bar->filtering()) {
-        for (ListedRow& row : listed_rows_)
-            row.hidden = false;
-        apply_filter();
-    }
-
-    tv->header()->setSortIndicatorShown(true);
-    tv->header()->setSortIndicator(column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
-    next_reverse_[static_cast<std::size_t>(column)] = !reverse;
+    if (column >= 0)
+        tv->sort_rows(column, reverse);
 }
 
 void Ostrel::export_to_excel()
 {
     std::vector<SheetRow> rows;
-    rows.reserve(static_cast<std::size_t>(tree->topLevelItemCount()));
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = tree->topLevelItem(i);
+    rows.reserve(static_cast<std::size_t>(tree->listed_count()));
+    for (const QStringList& texts : tree->rows_in_order()) {
         SheetRow row;
         for (int c = 0; c < kColumnCount; ++c)
-            row[static_cast<std::size_t>(c)] = item->text(c).toStdString();
+            row[static_cast<std::size_t>(c)] = texts[c].toStdString();
         rows.push_back(std::move(row));
     }
     std::optional<std::string> failure;
@@ -607,14 +455,9 @@ void Ostrel::take_archive_notice(const QString& notice)
     apply_filter();
 }
 
-QString Ostrel::summary_note() const
+QString Ostrel::archive_note() const
 {
-    QString note;
-    if (!archive_time_.isEmpty())
-        note += QStringLiteral("（%1 的存档）").arg(archive_time_);
-    if (!archive_notice_.isEmpty())
-        note += QStringLiteral("（%1）").arg(archive_notice_);
-    return note;
+    return archive_notice_.isEmpty() ? QString() : QStringLiteral("（%1）").arg(archive_notice_);
 }
 
 void Ostrel::open_history()
@@ -642,12 +485,10 @@ void Ostrel::show_stored_read(qint64 id)
     // A live query still running would overwrite what the user chose to see.
     fetcher_.abort();
     set_busy(false);
-    info_text->clear();
     archive_notice_.clear();
-    archive_time_ = local_minute(stored->read.last_seen_at);
-    station_name = stored->read.station;
-    entry_station->setText(station_name);
-    display_schedule_data(stored->records);
+    entry_station->setText(stored->read.station);
+    show_schedule(stored->records, stored->read.station,
+                  QStringLiteral("（%1 的存档）").arg(local_minute(stored->read.last_seen_at)));
 }
 
 } // namespace ostrel

@@ -2,15 +2,13 @@
 #pragma once
 
 #include "lookup/schedule_fetcher.h"
-#include "lookup/station_query.h"
 #include "model/data_source.h"
 #include "model/train_record.h"
+#include "model/train_summary.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -22,8 +20,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
 namespace ostrel {
@@ -31,6 +27,7 @@ namespace ostrel {
 class ArchiveKeeper;
 class FindBar;
 class HistoryWindow;
+class TrainList;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
 class Ostrel : public QObject {
@@ -47,7 +44,12 @@ public:
 
     void fetch_schedule();
     void display_schedule_data(const std::vector<TrainRecord>& data);
-    void sort_treeview(QTreeWidget* tv, const QString& col, bool reverse);
+    // Fills the list, the information box and the summary from one read of `station`, as a live read does;
+    // summary_note follows the counts (where the rows came from, when not from the site just now). The entry keeps
+    // what the user typed.
+    void show_schedule(const std::vector<TrainRecord>& data, const QString& station,
+                       const QString& summary_note = QString());
+    void sort_treeview(TrainList* tv, const QString& col, bool reverse);
     void export_to_excel();
     bool on_closing();
     void open_url(const QUrl& url);
@@ -66,7 +68,7 @@ public:
     QLabel* label_station = nullptr;
     QLineEdit* entry_station = nullptr;
     QPushButton* btn_fetch = nullptr;
-    QTreeWidget* tree = nullptr;
+    TrainList* tree = nullptr;
     QScrollBar* vsb = nullptr;
     QLabel* info_label = nullptr;
     QPlainTextEdit* info_text = nullptr;
@@ -87,20 +89,19 @@ private:
     void create_table_actions();
     void set_tab_order();
     void apply_filter();
-    void apply_tints();
     void update_footer_colour();
     void fetch_schedule_data();
     void receive_schedule_data(const FetchResult& result);
-    std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data) const;
-    void display_duplicate_records(const std::vector<TrainRecord>& duplicate_records);
-    void mark_duplicate_rows(const std::vector<TrainRecord>& data, const QList<QTreeWidgetItem*>& rows);
+    // The duplicate groups of the rows, each with its message: found once per list, for the report and the tints.
+    std::vector<DuplicateGroup> find_duplicate_records(const std::vector<TrainRecord>& data) const;
+    void display_duplicate_records(const std::vector<DuplicateGroup>& duplicate_records);
     void show_summary(int shown);
     void set_busy(bool busy);
     void close_now();
     void create_history_button();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
     void take_archive_notice(const QString& notice);
-    QString summary_note() const;
+    QString archive_note() const;
 
     QString source_url_;
     QLabel* footer_label_ = nullptr;
@@ -108,22 +109,11 @@ private:
     ScheduleFetcher fetcher_;
     // Counts of the rows of the last query, for the summary; none while a query runs or after it failed.
     std::optional<TrainCounts> counts_;
-    // The texts of every listed row, read once per query rather than out of the view on every keystroke, and
-    // whether the find bar hides the row.
-    struct ListedRow {
-        QTreeWidgetItem* item;
-        QStringList texts;
-        bool hidden;
-    };
-    std::vector<ListedRow> listed_rows_;
-    // Direction of each column's next heading click: false is ascending.
-    std::array<bool, kColumnCount> next_reverse_{};
-    // Rows get increasing identifiers on insertion, across queries, so equal texts sort stably.
-    qulonglong next_row_id_ = 0;
+    // Follows the counts in the summary, for the list shown now.
+    QString summary_note_;
     // Every successful read goes here, off the window's thread.
     std::unique_ptr<ArchiveKeeper> archive_;
-    // The shown list's stored time when it came from the archive; a notice from the archive, told once.
-    QString archive_time_;
+    // Why the last read was not stored, told once after its counts.
     QString archive_notice_;
     bool close_confirmed_ = false;
     bool busy_ = false;

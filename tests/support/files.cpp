@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace ostrel::testing {
 
@@ -15,6 +16,17 @@ QByteArray contents(const QString& path)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+WorkingFolder::WorkingFolder() : previous(QDir::currentPath())
+{
+    EXPECT_TRUE(folder.isValid());
+    EXPECT_TRUE(QDir::setCurrent(folder.path()));
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(previous);
 }
 
 } // namespace ostrel::testing

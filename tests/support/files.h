@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace ostrel::testing {
 
@@ -12,5 +13,18 @@ QByteArray contents(const QString& path);
 
 // Every entry of a folder by name, hidden ones included, so a temporary file left behind shows.
 QStringList entries(const QString& folder);
+
+// A new empty folder as the working folder, where the window's exports land, until the previous one comes back.
+struct WorkingFolder {
+    WorkingFolder();
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    QString previous;
+};
 
 } // namespace ostrel::testing

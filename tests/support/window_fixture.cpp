@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/window_fixture.h"
 
+#include <QTest>
+#include <gtest/gtest.h>
+
 namespace ostrel::testing {
 
 WindowFixture::WindowFixture(const QString& source_url)
@@ -18,27 +21,28 @@ WindowFixture::~WindowFixture()
 
 QStringList WindowFixture::row(int index) const
 {
-    QStringList texts;
-    const QTreeWidgetItem* item = window->tree->topLevelItem(index);
-    for (int c = 0; item && c < window->tree->columnCount(); ++c)
-        texts.append(item->text(c));
-    return texts;
+    const QList<QStringList> all = rows();
+    return index >= 0 && index < all.size() ? all[index] : QStringList();
 }
 
 QList<QStringList> WindowFixture::rows() const
 {
-    QList<QStringList> all;
-    for (int i = 0; i < window->tree->topLevelItemCount(); ++i)
-        all.append(row(i));
-    return all;
+    return window->tree->rows_in_order();
 }
 
 QStringList WindowFixture::column(int index) const
 {
     QStringList texts;
-    for (int i = 0; i < window->tree->topLevelItemCount(); ++i)
-        texts.append(window->tree->topLevelItem(i)->text(index));
+    for (const QStringList& row : rows())
+        texts.append(row[index]);
     return texts;
+}
+
+ActiveWindowFixture::ActiveWindowFixture(const std::vector<TrainRecord>& records)
+{
+    root->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    window->display_schedule_data(records);
 }
 
 } // namespace ostrel::testing

@@ -3,8 +3,8 @@
 
 #include "support/box_recorder.h"
 #include "window/ostrel.h"
+#include "window/train_list.h"
 
-#include <QTreeWidget>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +15,7 @@ struct WindowFixture {
     explicit WindowFixture(const QString& source_url = QStringLiteral("https://127.0.0.1:9"));
     ~WindowFixture();
 
+    // Rows in the list's order, those the find bar leaves out included.
     QStringList row(int index) const;
     QList<QStringList> rows() const;
     QStringList column(int index) const;
@@ -22,6 +23,11 @@ struct WindowFixture {
     BoxRecorder boxes;
     std::unique_ptr<QWidget> root;
     std::unique_ptr<Ostrel> window;
+};
+
+// The window focused and active, as the user has it, so that its keyboard shortcuts work, listing `records`.
+struct ActiveWindowFixture : WindowFixture {
+    explicit ActiveWindowFixture(const std::vector<TrainRecord>& records);
 };
 
 } // namespace ostrel::testing
