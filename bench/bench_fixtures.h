@@ -36,5 +36,6 @@ void register_hostile_page_benchmarks(int largest_trains);
 // Completion over 20,000 known station names.
 void register_pinyin_benchmarks();
 void register_compare_benchmarks(const std::vector<int>& train_counts);
+void register_archive_benchmarks(const std::vector<int>& train_counts);
 
 } // namespace ostrel::bench

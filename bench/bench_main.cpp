@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     ostrel::bench::register_hostile_page_benchmarks(*std::max_element(train_counts.begin(), train_counts.end()));
     ostrel::bench::register_pinyin_benchmarks();
     ostrel::bench::register_compare_benchmarks(train_counts);
+    ostrel::bench::register_archive_benchmarks(train_counts);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

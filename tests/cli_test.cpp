@@ -318,6 +318,11 @@ TEST(OstrelCli, ExitStatusAndUsageErrors)
         {{"--quiet=yes", "武汉"}, "选项 --quiet 不带值"},
         {{"--encoding", "latin1", "武汉"}, "--encoding 须为 utf-8 或 gbk：latin1"},
         {{""}, "站名不能为空"},
+        {{"--from-archive", "x"}, "--from-archive 须为"},
+        {{"--from-archive", "1", "武汉"}, "--from-archive 不需要站名"},
+        {{"--history", "武汉", "长沙"}, "--history 最多配一个站名"},
+        {{"--history", "--no-archive"}, "不能同用"},
+        {{"--history", "--page", "p.html"}, "不能与 --page"},
     };
     for (const auto& c : cases) {
         const Finished run = run_cli(c.arguments, out.path());
@@ -631,4 +636,100 @@ TEST(OstrelCli, WritesTheSameTwoFilesAsTheWindow)
     EXPECT_EQ(cli_book.freeze_panes, window_book.freeze_panes);
     EXPECT_EQ(cli_book.auto_filter, window_book.auto_filter);
     EXPECT_EQ(cli_book.column_widths, window_book.column_widths);
+}
+
+namespace {
+
+// A saved page of two trains sharing a route, so the stored read has a duplicate report to bring back.
+QString write_page(const QString& folder)
+{
+    const QString page = folder + QStringLiteral("/page.html");
+    QFile file(page);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(station_page({{"G1", "武汉", "北京", "----", "08:00"},
+                             {"G3", "武汉", "北京", "----", "08:00"},
+                             {"K9", "广州", "武汉", "10:00", "----"}}));
+    return page;
+}
+
+} // namespace
+
+TEST(OstrelCli, StoresEachReadAndExportsItAgainOffline)
+{
+    QTemporaryDir out;
+    const QString page = write_page(out.path());
+    const QString archive = out.filePath("存档/archive.sqlite");
+    const QString live = out.filePath("live");
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(run_cli({"--archive", archive, "--page", page, "-q", "-o", live, "武汉"}, out.path()).exit_code, 0);
+    Finished unstored =
+        run_cli({"--archive", archive, "--no-archive", "--page", page, "-q", "-o", live, "汉口"}, out.path());
+    ASSERT_EQ(unstored.exit_code, 0) << unstored.err.toStdString();
+
+    Finished history = run_cli({"--archive", archive, "--history"}, out.path());
+    EXPECT_EQ(history.exit_code, 0) << history.err.toStdString();
+    QStringList fields = history.out.split(u'\t');
+    ASSERT_EQ(fields.size(), 8) << history.out.toStdString(); // one read, seen twice
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[1], "武汉");
+    EXPECT_TRUE(QDateTime::fromString(fields[2], "yyyy-MM-dd HH:mm").isValid()) << fields[2].toStdString();
+    EXPECT_EQ(fields.mid(3), (QStringList{"3", "2", "1", "0", "2\n"}));
+    EXPECT_EQ(run_cli({"--archive", archive, "--history", "长沙"}, out.path()).out, "");
+
+    const QString offline = out.filePath("offline");
+    Finished again = run_cli({"--archive", archive, "--from-archive", "1", "-o", offline}, out.path());
+    EXPECT_EQ(again.exit_code, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
+    EXPECT_EQ(contents(offline + "/武汉_信息.txt"), contents(live + "/武汉_信息.txt"));
+    const auto values = [](const QString& path) {
+        QList<QStringList> rows;
+        for (const auto& row : read_workbook(path).rows) {
+            rows.append(QStringList());
+            for (const auto& cell : row)
+                rows.back().append(cell.value + u'/' + cell.type);
+        }
+        return rows;
+    };
+    const QList<QStringList> exported = values(offline + "/武汉_列车信息.xlsx");
+    EXPECT_EQ(exported.size(), 4);
+    EXPECT_EQ(exported, values(live + "/武汉_列车信息.xlsx"));
+
+    Finished missing = run_cli({"--archive", archive, "--from-archive", "7", "-o", offline}, out.path());
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "ostrel-cli: 存档中没有编号为7的读取\n");
+}
+
+TEST(OstrelCli, AnArchiveItCannotUseCostsNeitherTheReadNorTheFiles)
+{
+    QTemporaryDir out;
+    const QString page = write_page(out.path());
+    const QString not_ours = out.filePath("notes.txt");
+    QFile notes(not_ours);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("行程笔记\n") > 0);
+    notes.close();
+
+    const Finished run = run_cli({"--archive", not_ours, "--page", page, "-o", out.path(), "武汉"}, out.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
+    EXPECT_EQ(run.err, "ostrel-cli: " + QDir::toNativeSeparators(not_ours) + "不是Ostrel的存档，未使用也未改动\n");
+    EXPECT_EQ(contents(not_ours), "行程笔记\n");
+    EXPECT_TRUE(QFile::exists(out.filePath("武汉_列车信息.xlsx")));
+    EXPECT_EQ(run_cli({"--archive", not_ours, "--history"}, out.path()).exit_code, 1);
+}
+
+TEST(OstrelCli, TwoRunsStoringAtOnceBothSucceed)
+{
+    QTemporaryDir out;
+    const QString page = write_page(out.path());
+    const QString archive = out.filePath("archive.sqlite");
+    std::vector<std::unique_ptr<CliProcess>> runs;
+    for (const char* station : {"武汉", "汉口", "武昌", "武汉东"})
+        runs.push_back(std::make_unique<CliProcess>(
+            QStringLiteral(OSTREL_CLI),
+            QStringList{"--archive", archive, "--page", page, "-q", "-o", out.filePath(station), station}, out.path()));
+    for (const auto& run : runs) {
+        const Finished finished = run->wait();
+        EXPECT_EQ(finished.exit_code, 0) << finished.err.toStdString();
+    }
+    EXPECT_EQ(run_cli({"--archive", archive, "--history"}, out.path()).out.count(u'\n'), 4);
 }

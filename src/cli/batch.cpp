@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <exception>
 
 namespace ostrel::cli {
@@ -39,7 +41,7 @@ SheetRow summary_heading()
 } // namespace
 
 Batch::Batch(Options options, QString source_url, Progress& progress)
-    : options_(std::move(options)), source_url_(std::move(source_url)), progress_(progress)
+    : options_(std::move(options)), source_url_(std::move(source_url)), progress_(progress), archive_(options_)
 {
     delay_timer_.setSingleShot(true);
     connect(&delay_timer_, &QTimer::timeout, this, &Batch::fetch);
@@ -97,8 +99,11 @@ void Batch::next()
         }
         // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
         // the files are written.
-        StationQuery query = read_station_page(decode_page(page.readAll(), QByteArray()), station);
+        QByteArray page_utf8 = decode_page(page.readAll(), QByteArray());
         page.close();
+        StationQuery query = read_station_page(page_utf8, station);
+        store(query, page_utf8, QUrl::fromLocalFile(QFileInfo(options_.page_file).absoluteFilePath()).toString());
+        page_utf8 = {};
         take(std::move(query));
         return;
     }
@@ -125,6 +130,7 @@ void Batch::receive(const FetchResult& result)
     if (query.failure && result.failure != FetchResult::Failure::None)
         *query.failure += QStringLiteral("（%1）").arg(fetch_failure_reason(result.failure));
     unreachable_in_row_ = is_site_unreachable(result.failure) ? unreachable_in_row_ + 1 : 0;
+    store(query, result.page_utf8, station_search_url(source_url_, options_.stations[index_]).toString());
     take(std::move(query));
 }
 
@@ -140,6 +146,17 @@ void Batch::skip_the_rest()
     write_combined();
     progress_.finish(false);
     end(kFailedStatus);
+}
+
+void Batch::store(const StationQuery& query, const QByteArray& page_utf8, const QString& address)
+{
+    if (query.failure)
+        return;
+    // Before the files: a failed store costs neither them nor the run.
+    const QString notice =
+        archive_.store({options_.stations[index_], QDateTime::currentDateTimeUtc(), address, page_utf8, query.records});
+    if (!notice.isEmpty())
+        progress_.failed(notice);
 }
 
 void Batch::take(StationQuery query)
@@ -242,9 +259,12 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
     const Options& options = *line.options;
     if (options.compare)
         return run_compare(options);
+    if (options.history)
+        return print_history(options);
+    if (options.from_archive)
+        return export_from_archive(options);
     if (const auto problem = output_place_problem(options)) {
-        print(stderr, QStringLiteral("ostrel-cli: %1
-").arg(*problem));
+        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(*problem));
         return kUsageStatus;
     }
 

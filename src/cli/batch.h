@@ -4,7 +4,9 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/run_archive.h"
 #include "export/exporter.h"
+#include "export/workbook_writer.h"
 #include "lookup/schedule_fetcher.h"
 #include "lookup/station_query.h"
 #include "model/train_summary.h"
@@ -47,6 +49,7 @@ private:
     void receive(const FetchResult& result);
     void take(StationQuery query);
     void skip_the_rest();
+    void store(const StationQuery& query, const QByteArray& page_utf8, const QString& address);
     void write_combined();
     void end(int exit_status);
 
@@ -61,6 +64,7 @@ private:
     bool any_failed_ = false;
     bool ended_ = false;
     std::vector<Done> done_;
+    RunArchive archive_;
 };
 
 // The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it

@@ -43,6 +43,35 @@ QString parse_error(const QCommandLineParser& parser, const QStringList& argumen
     return QStringLiteral("选项 %1 缺少值").arg(arguments.last());
 }
 
+// The archive's options. A reason when they are misused; an empty one when the run only uses the archive and needs
+// no more checks; nothing when it reads stations as usual.
+std::optional<QString> take_archive_options(const QCommandLineParser& parser, Options& options)
+{
+    options.archive_file = parser.value(QStringLiteral("archive"));
+    options.no_archive = parser.isSet(QStringLiteral("no-archive"));
+    options.history = parser.isSet(QStringLiteral("history"));
+    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
+        return QStringLiteral("--archive 须给出文件名");
+    if (parser.isSet(QStringLiteral("from-archive"))) {
+        bool number = false;
+        const qint64 id = parser.value(QStringLiteral("from-archive")).toLongLong(&number);
+        if (!number || id <= 0)
+            return QStringLiteral("--from-archive 须为存档中读取的编号：%1").arg(parser.value("from-archive"));
+        options.from_archive = id;
+    }
+    if (!options.history && !options.from_archive)
+        return std::nullopt;
+    if (options.no_archive || (options.history && options.from_archive))
+        return QStringLiteral("--history、--from-archive 与 --no-archive 不能同用");
+    if (!options.page_file.isEmpty() || !options.combined_file.isEmpty() || parser.isSet(QStringLiteral("from")))
+        return QStringLiteral("--history、--from-archive 不读取车站，不能与 --page、--combined、--from 同用");
+    if (options.from_archive && !options.stations.isEmpty())
+        return QStringLiteral("--from-archive 不需要站名");
+    if (options.stations.size() > 1)
+        return QStringLiteral("--history 最多配一个站名，给了%1个").arg(options.stations.size());
+    return QString();
+}
+
 } // namespace
 
 QString help_text()
@@ -63,6 +92,12 @@ QString help_text()
         "  --compare 先前 后来     比较同一车站的两份列车信息工作簿（站名_列车信息.xlsx），\n"
         "                          按类别（新增、停开、改号、改始发终到、改点）以制表符分隔列出变化；\n"
         "                          给出 -o 时另写“站名_变化.xlsx”\n"
+        "  --archive 文件          存档用这个文件（默认：用户数据文件夹中的archive.sqlite，\n"
+        "                          或环境变量OSTREL_ARCHIVE所指的文件）\n"
+        "  --no-archive            不存档这次的读取\n"
+        "  --history [站名]        列出存档中的读取（或某站的），最新的在前，以Tab分隔：\n"
+        "                          编号、站名、时间、共、始发、终到、过路、读到次数\n"
+        "  --from-archive 编号     不访问网站，把存档中的这次读取导出到 -o 文件夹\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -84,8 +119,12 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption help(QStringList{"h", "help"});
     const QCommandLineOption show_version(QStringList{"v", "version"});
     const QCommandLineOption compare("compare");
-    const QList<QCommandLineOption> all = {output, from,  encoding, page,         combined,
-                                           delay,  quiet, help,     show_version, compare};
+    const QCommandLineOption archive("archive", {}, "file");
+    const QCommandLineOption no_archive("no-archive");
+    const QCommandLineOption history("history");
+    const QCommandLineOption from_archive("from-archive", {}, "id");
+    const QList<QCommandLineOption> all = {output, from,         encoding, page,    combined,   delay,   quiet,
+                                           help,   show_version, compare,  archive, no_archive, history, from_archive};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -127,6 +166,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         parser.isSet(encoding) ? list_encoding_named(parser.value(encoding)) : std::optional(ListEncoding::Detect);
     if (!list_encoding)
         return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
+    if (std::optional<QString> reason = take_archive_options(parser, options))
+        return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     for (const QString& list : parser.values(from)) {
         QString error;
         const auto names = read_station_list(list, *list_encoding, error);

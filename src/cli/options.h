@@ -16,6 +16,12 @@ struct Options {
     std::chrono::milliseconds delay{1000};
     bool quiet = false;
     bool compare = false; // --compare: stations holds the earlier and the later side, output_dir is empty unless -o
+    // The archive of every read: another file, or none at all.
+    QString archive_file;
+    bool no_archive = false;
+    // Instead of reading: list the stored reads (of `stations`' one name, when given), or export one of them.
+    bool history = false;
+    std::optional<qint64> from_archive;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "window/ostrel.h"
 
+#include "archive/archive_keeper.h"
 #include "export/exporter.h"
 #include "lookup/station_query.h"
 #include "model/qt_text.h"
 #include "window/compare_launcher.h"
 #include "window/find_bar.h"
 #include "window/grid_cell.h"
+#include "window/history_window.h"
 #include "window/info_box.h"
 #include "window/message_box.h"
 #include "window/readable_colors.h"
@@ -75,6 +77,7 @@ Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_ur
     create_footer_label();
     create_table_actions();
     set_tab_order();
+    create_history_button();
     connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
 }
 
@@ -287,6 +290,7 @@ void Ostrel::fetch_schedule()
     info_text->clear();
     counts_.reset();
     summary_label_->clear();
+    archive_notice_.clear();
     station_name = entry_station->text();
     if (station_name.isEmpty()) {
         message_box::information(root, QStringLiteral("提示"), QStringLiteral("请输入站名"));
@@ -312,6 +316,7 @@ void Ostrel::receive_schedule_data(const FetchResult& result)
     }
     show_schedule(query.records, station_name);
     station_completer_->add_read(station_name, query.records);
+    store_read(result, query.records);
 }
 
 void Ostrel::show_schedule(const std::vector<TrainRecord>& data, const QString& station, const QString& summary_note)
@@ -347,7 +352,8 @@ void Ostrel::show_summary(int shown)
                                .arg(counts_->ending)
                                .arg(counts_->passing);
     summary_label_->setText(
-        (std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) + summary_note_);
+        (std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) + summary_note_ +
+        archive_note());
 }
 
 void Ostrel::open_find_bar()
@@ -434,6 +440,69 @@ void Ostrel::set_busy(bool busy)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void Ostrel::create_history_button()
+{
+    // The free cell right of 读取, above the table's scroll bar.
+    btn_history = new QPushButton(QStringLiteral("历史…"), root);
+    btn_history->setObjectName(QStringLiteral("btn_history"));
+    btn_history->setAutoDefault(false);
+    place(static_cast<QGridLayout*>(root->layout()), btn_history, {0, 3, 1, 10, 5, 5, Sticky::West});
+    connect(btn_history, &QPushButton::clicked, this, &Ostrel::open_history);
+    QWidget::setTabOrder(btn_fetch, btn_history);
+    archive_ = std::make_unique<ArchiveKeeper>(default_archive_path());
+    connect(archive_.get(), &ArchiveKeeper::notice, this, &Ostrel::take_archive_notice);
+}
+
+void Ostrel::store_read(const FetchResult& result, const std::vector<TrainRecord>& records)
+{
+    // The table is filled already; the archive works on its own thread.
+    archive_->store({station_name, QDateTime::currentDateTimeUtc(),
+                     station_search_url(source_url_, station_name).toString(), result.page_utf8, records});
+}
+
+void Ostrel::take_archive_notice(const QString& notice)
+{
+    // In the summary line, not in a box: the read itself succeeded.
+    archive_notice_ = notice;
+    apply_filter();
+}
+
+QString Ostrel::archive_note() const
+{
+    return archive_notice_.isEmpty() ? QString() : QStringLiteral("（%1）").arg(archive_notice_);
+}
+
+void Ostrel::open_history()
+{
+    if (!history_window) {
+        history_window = new HistoryWindow(root);
+        connect(history_window, &HistoryWindow::open_requested, this, &Ostrel::show_stored_read);
+    }
+    QString error;
+    const std::vector<StoredRead> reads = archive_->reads(error);
+    history_window->set_reads(reads, error);
+    history_window->show();
+    history_window->raise();
+    history_window->activateWindow();
+}
+
+void Ostrel::show_stored_read(qint64 id)
+{
+    QString error;
+    const std::optional<ArchivedRead> stored = archive_->read(id, error);
+    if (!stored) {
+        message_box::information(root, QStringLiteral("错误"), error);
+        return;
+    }
+    // A live query still running would overwrite what the user chose to see.
+    fetcher_.abort();
+    set_busy(false);
+    archive_notice_.clear();
+    entry_station->setText(stored->read.station);
+    show_schedule(stored->records, stored->read.station,
+                  QStringLiteral("（%1 的存档）").arg(local_minute(stored->read.last_seen_at)));
 }
 
 } // namespace ostrel

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,8 +25,10 @@ class QWidget;
 
 namespace ostrel {
 
+class ArchiveKeeper;
 class FindBar;
 class StationCompleter;
+class HistoryWindow;
 class TrainList;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
@@ -60,6 +63,10 @@ public:
     void copy_selected_rows();
     // Selects every row the find bar leaves shown.
     void select_shown_rows();
+    // 历史…: the stored reads, in a window of their own.
+    void open_history();
+    // Fills the table, the information box and the summary from a stored read, as its live read did.
+    void show_stored_read(qint64 id);
 
     QWidget* root;
     QLabel* label_station = nullptr;
@@ -73,6 +80,8 @@ public:
     QPushButton* btn_exit = nullptr;
     QPushButton* btn_export = nullptr;
     FindBar* find_bar = nullptr;
+    QPushButton* btn_history = nullptr;
+    HistoryWindow* history_window = nullptr; // made on first use
     QString station_name;
 
 protected:
@@ -93,6 +102,10 @@ private:
     void show_summary(int shown);
     void set_busy(bool busy);
     void close_now();
+    void create_history_button();
+    void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
+    void take_archive_notice(const QString& notice);
+    QString archive_note() const;
 
     QString source_url_;
     QLabel* footer_label_ = nullptr;
@@ -103,6 +116,10 @@ private:
     std::optional<TrainCounts> counts_;
     // Follows the counts in the summary, for the list shown now.
     QString summary_note_;
+    // Every successful read goes here, off the window's thread.
+    std::unique_ptr<ArchiveKeeper> archive_;
+    // Why the last read was not stored, told once after its counts.
+    QString archive_notice_;
     bool close_confirmed_ = false;
     bool busy_ = false;
 };

@@ -1,0 +1,597 @@
+// SPDX-License-Identifier: MIT
+#include "archive/archive.h"
+
+#include "archive/packed_records.h"
+#include "model/text_order.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <sqlite3.h>
+
+namespace ostrel {
+
+namespace {
+
+// "Ostr" in the file's header, so a copied or renamed archive is still known as one, and any other SQLite file
+// is not taken for one.
+constexpr quint32 kApplicationId = 0x4F737472;
+constexpr int kBusyTimeoutMs = 4000;
+// Every operation on a file from elsewhere ends in bounded time, however the file is built.
+constexpr std::chrono::seconds kOperationLimit{10};
+// Far above any station's page (the fetcher caps bodies at a few MiB) and its records.
+constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+
+const char* const kSchema[] = {
+    // Small rows, so the history lists fast and a sighting rewrites little.
+    "CREATE TABLE reads("
+    " id INTEGER PRIMARY KEY,"
+    " station TEXT NOT NULL,"
+    " read_at INTEGER NOT NULL,"      // ms since the epoch, UTC
+    " last_seen_at INTEGER NOT NULL," // the last time the same records were read
+    " times_seen INTEGER NOT NULL,"
+    " sightings BLOB NOT NULL," // each later read of the same records: 4 bytes, seconds after read_at
+    " address TEXT NOT NULL,"
+    " version TEXT NOT NULL,"
+    " total INTEGER NOT NULL, starting INTEGER NOT NULL, ending INTEGER NOT NULL, passing INTEGER NOT NULL,"
+    " records_hash BLOB NOT NULL)",
+    "CREATE INDEX reads_by_station ON reads(station, id)",
+    "CREATE INDEX reads_by_time ON reads(last_seen_at, id)",
+    "CREATE TABLE read_data("
+    " read_id INTEGER PRIMARY KEY,"
+    " records BLOB NOT NULL," // packed_records.h, compressed
+    " page BLOB NOT NULL)",   // the page's UTF-8, compressed
+    // Start and end stations of every stored read, for the station index.
+    "CREATE TABLE endpoints(name TEXT PRIMARY KEY) WITHOUT ROWID",
+};
+
+// Reading every column the program uses proves the tables have the shape it expects.
+const char* const kShapeProbes[] = {
+    "SELECT id, station, read_at, last_seen_at, times_seen, sightings, address, version, total, starting, ending,"
+    " passing, records_hash FROM reads LIMIT 0",
+    "SELECT read_id, records, page FROM read_data LIMIT 0",
+    "SELECT name FROM endpoints LIMIT 0",
+};
+
+const char kReadColumns[] =
+    "SELECT id, station, read_at, last_seen_at, times_seen, address, version, total, starting, ending, passing";
+
+QString text_column(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+QByteArray blob_column(sqlite3_stmt* statement, int column)
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    return QByteArray(data, sqlite3_column_bytes(statement, column));
+}
+
+QDateTime time_column(sqlite3_stmt* statement, int column)
+{
+    return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, column), Qt::UTC);
+}
+
+// Text binds keep an empty string a string: SQLite would take an empty QByteArray's null pointer for NULL.
+void bind_text(sqlite3_stmt* statement, int index, const QByteArray& utf8)
+{
+    sqlite3_bind_text(statement, index, utf8.isNull() ? "" : utf8.constData(), static_cast<int>(utf8.size()),
+                      SQLITE_TRANSIENT);
+}
+
+void bind_blob(sqlite3_stmt* statement, int index, const QByteArray& bytes)
+{
+    sqlite3_bind_blob(statement, index, bytes.isNull() ? "" : bytes.constData(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
+}
+
+StoredRead read_row(sqlite3_stmt* statement)
+{
+    StoredRead read;
+    read.id = sqlite3_column_int64(statement, 0);
+    read.station = text_column(statement, 1);
+    read.read_at = time_column(statement, 2);
+    read.last_seen_at = time_column(statement, 3);
+    read.times_seen = sqlite3_column_int(statement, 4);
+    read.address = text_column(statement, 5);
+    read.version = text_column(statement, 6);
+    const auto count = [statement](int column) {
+        return static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(statement, column)));
+    };
+    read.counts = {count(7), count(8), count(9), count(10)};
+    return read;
+}
+
+bool is_damage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// What the user is told, by the kind of failure; the rest in SQLite's words.
+QString describe(sqlite3* db, int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("存档正被另一个程序写入");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满或文件超出大小限制");
+    case SQLITE_IOERR:
+        // A write past a file-size limit fails with EFBIG, which SQLite reports as a failed write.
+        if (code == SQLITE_IOERR_WRITE)
+            return QStringLiteral("无法写入存档文件（磁盘已满或文件超出大小限制）");
+        return QStringLiteral("读写存档文件出错");
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return QStringLiteral("存档文件不可写");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("存档文件已损坏");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("存档操作超时");
+    default:
+        return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    }
+}
+
+enum class FileKind { Missing, Ostrel, Other };
+
+// From the header's own bytes, before SQLite reads anything: whether the file is free to be made an archive, is
+// one, or belongs to someone else.
+FileKind file_kind(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return FileKind::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileKind::Other;
+    const QByteArray header = file.read(100);
+    if (header.isEmpty() && file.size() == 0)
+        return FileKind::Missing;
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileKind::Other;
+    return qFromBigEndian<quint32>(header.constData() + 68) == kApplicationId ? FileKind::Ostrel : FileKind::Other;
+}
+
+int on_progress(void* deadline)
+{
+    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
+}
+
+// Settings that hold whatever the file holds: no schema object may run code or reach outside the file, and no
+// value may be large enough to exhaust memory.
+void harden(sqlite3* db, std::chrono::steady_clock::time_point* deadline)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, 3);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, 25000);
+    sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    sqlite3_progress_handler(db, 1000, on_progress, deadline);
+    sqlite3_exec(db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+    // With the write-ahead log, a crash or power loss can lose the last reads but never corrupt earlier ones.
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
+
+// Beside the damaged file, never over another: "archive.sqlite.damaged-20261214-090500".
+bool move_aside(const QString& path, QString& moved_to)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    moved_to = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(moved_to); ++n)
+        moved_to = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, moved_to))
+        return false;
+    // A log or journal left beside it belongs to the damaged file, not to the new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion))
+            QFile::rename(companion, moved_to + QLatin1String(suffix));
+    }
+    return true;
+}
+
+} // namespace
+
+void Archive::StatementDeleter::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+void Archive::DatabaseDeleter::operator()(sqlite3* db) const
+{
+    sqlite3_close(db);
+}
+
+Archive::Archive(QString path, Database db) : path_(std::move(path)), db_(std::move(db)) {}
+
+Archive::~Archive() = default;
+
+std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
+{
+    if (path.isEmpty()) {
+        notice = QStringLiteral("存档已关闭（OSTREL_ARCHIVE=off）");
+        return nullptr;
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const FileKind kind = file_kind(path);
+        if (kind == FileKind::Other) {
+            notice = QStringLiteral("%1不是Ostrel的存档，未使用也未改动").arg(shown);
+            return nullptr;
+        }
+        if (kind == FileKind::Missing && !QDir().mkpath(QFileInfo(path).absolutePath())) {
+            notice =
+                QStringLiteral("无法创建存档文件夹%1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+            return nullptr;
+        }
+        sqlite3* raw = nullptr;
+        const int code = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        Database db(raw);
+        if (code != SQLITE_OK) {
+            notice = QStringLiteral("无法打开存档%1：%2").arg(shown, describe(raw, code));
+            return nullptr;
+        }
+        std::unique_ptr<Archive> archive(new Archive(path, std::move(db)));
+        harden(archive->db_.get(), &archive->deadline_);
+        QString reason;
+        switch (archive->check_and_migrate(reason)) {
+        case Verdict::Usable:
+            return archive;
+        case Verdict::Refused:
+            notice = QStringLiteral("存档%1%2").arg(shown, reason);
+            return nullptr;
+        case Verdict::Damaged:
+            break;
+        }
+        archive.reset();
+        QString moved_to;
+        if (!move_aside(path, moved_to)) {
+            notice = QStringLiteral("存档%1已损坏，且无法改名保留；本次不存档").arg(shown);
+            return nullptr;
+        }
+        notice = QStringLiteral("存档已损坏，已改名保留为%1，新存档已开始").arg(QDir::toNativeSeparators(moved_to));
+    }
+    return nullptr;
+}
+
+Archive::Verdict Archive::check_and_migrate(QString& reason)
+{
+    start_deadline(kOperationLimit);
+    sqlite3* db = db_.get();
+    Statement check(nullptr);
+    QString error;
+    check = prepare("PRAGMA quick_check", error);
+    int code = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
+    if (code == SQLITE_ROW && text_column(check.get(), 0) != QLatin1String("ok"))
+        return Verdict::Damaged;
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        if (is_damage(code))
+            return Verdict::Damaged;
+        reason = QStringLiteral("无法检查：%1").arg(describe(db, code));
+        return Verdict::Refused;
+    }
+    check.reset();
+
+    Statement version = prepare("PRAGMA user_version", error);
+    Statement application = prepare("PRAGMA application_id", error);
+    Statement objects = prepare("SELECT count(*) FROM sqlite_schema", error);
+    if (!version || !application || !objects || sqlite3_step(version.get()) != SQLITE_ROW ||
+        sqlite3_step(application.get()) != SQLITE_ROW || sqlite3_step(objects.get()) != SQLITE_ROW) {
+        reason = error.isEmpty() ? describe(db, sqlite3_errcode(db)) : error;
+        return is_damage(sqlite3_errcode(db)) ? Verdict::Damaged : Verdict::Refused;
+    }
+    const int found = sqlite3_column_int(version.get(), 0);
+    const bool fresh = sqlite3_column_int64(application.get(), 0) == 0 && sqlite3_column_int(objects.get(), 0) == 0;
+    version.reset();
+    application.reset();
+    objects.reset();
+    if (!fresh && found > kSchemaVersion) {
+        reason = QStringLiteral("来自更新版本的Ostrel，未使用也未改动");
+        return Verdict::Refused;
+    }
+    if ((fresh || found < kSchemaVersion) && !migrate(fresh ? 0 : found, error)) {
+        reason = QStringLiteral("无法建立或升级：%1").arg(error);
+        return Verdict::Refused;
+    }
+    for (const char* probe : kShapeProbes) {
+        if (!prepare(probe, error))
+            return Verdict::Damaged;
+    }
+    // A write-ahead log: a store costs no wait for the disk, readers never wait for a writer, and a writer killed
+    // mid-write leaves only an unfinished tail that the next open ignores. The last connection to close folds it
+    // back into the one file, which is then whole to copy.
+    exec("PRAGMA journal_mode = WAL", error);
+    return Verdict::Usable;
+}
+
+bool Archive::migrate(int from_version, QString& error)
+{
+    // Another process may be making the same file at this moment: the version is read again under the lock.
+    if (!exec("BEGIN IMMEDIATE", error))
+        return false;
+    const auto fail = [this] {
+        QString ignored;
+        exec("ROLLBACK", ignored);
+        return false;
+    };
+    Statement version = prepare("PRAGMA user_version", error);
+    if (!version || sqlite3_step(version.get()) != SQLITE_ROW)
+        return fail();
+    const int current = sqlite3_column_int(version.get(), 0);
+    version.reset();
+    if (current == from_version) {
+        // One step per version, in order; version 1 is the first schema.
+        if (from_version < 1) {
+            for (const char* statement : kSchema) {
+                if (!exec(statement, error))
+                    return fail();
+            }
+        }
+        const QByteArray stamp = QByteArrayLiteral("PRAGMA application_id = ") + QByteArray::number(kApplicationId) +
+                                 QByteArrayLiteral("; PRAGMA user_version = ") + QByteArray::number(kSchemaVersion);
+        if (!exec(stamp.constData(), error))
+            return fail();
+    }
+    return exec("COMMIT", error) || fail();
+}
+
+Archive::Statement Archive::prepare(const char* sql, QString& error)
+{
+    sqlite3_stmt* statement = nullptr;
+    const int code = sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        error = describe(db_.get(), code);
+        sqlite3_finalize(statement);
+        return Statement(nullptr);
+    }
+    return Statement(statement);
+}
+
+bool Archive::exec(const char* sql, QString& error)
+{
+    const int code = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        error = describe(db_.get(), code);
+    return code == SQLITE_OK;
+}
+
+void Archive::start_deadline(std::chrono::milliseconds limit)
+{
+    deadline_ = std::chrono::steady_clock::now() + limit;
+}
+
+bool Archive::store(const ReadToStore& read, QString& error)
+{
+    start_deadline(kOperationLimit);
+    if (!exec("BEGIN IMMEDIATE", error))
+        return false;
+    if (store_in_transaction(read, error) && exec("COMMIT", error))
+        return true;
+    QString ignored;
+    exec("ROLLBACK", ignored);
+    return false;
+}
+
+bool Archive::step_done(const Statement& statement, QString& error)
+{
+    const int code = sqlite3_step(statement.get());
+    if (code != SQLITE_DONE)
+        error = describe(db_.get(), code);
+    return code == SQLITE_DONE;
+}
+
+bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
+{
+    const QByteArray packed = pack_records(read.records);
+    const QByteArray hash = QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
+    Statement last = prepare(
+        "SELECT id, records_hash, read_at, sightings FROM reads WHERE station = ?1 ORDER BY id DESC LIMIT 1", error);
+    if (!last)
+        return false;
+    bind_text(last.get(), 1, read.station.toUtf8());
+    const int found = sqlite3_step(last.get());
+    if (found == SQLITE_ROW && blob_column(last.get(), 1) == hash) {
+        const qint64 id = sqlite3_column_int64(last.get(), 0);
+        const qint64 first_read = sqlite3_column_int64(last.get(), 2);
+        const QByteArray sightings = blob_column(last.get(), 3);
+        last.reset();
+        return add_sighting(id, first_read, sightings, read.read_at.toMSecsSinceEpoch(), error);
+    }
+    if (found != SQLITE_ROW && found != SQLITE_DONE) {
+        error = describe(db_.get(), found);
+        return false;
+    }
+    last.reset();
+    return insert_read(read, packed, hash, error) && add_endpoints(read.records, error);
+}
+
+bool Archive::add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error)
+{
+    const qint64 seconds_after = (when - first_read) / 1000;
+    const auto offset = qToLittleEndian(static_cast<quint32>(std::clamp<qint64>(seconds_after, 0, 0xffffffff)));
+    sightings.append(reinterpret_cast<const char*>(&offset), sizeof offset);
+    Statement update = prepare("UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1,"
+                               " sightings = ?3 WHERE id = ?1",
+                               error);
+    if (!update)
+        return false;
+    sqlite3_bind_int64(update.get(), 1, id);
+    sqlite3_bind_int64(update.get(), 2, when);
+    bind_blob(update.get(), 3, sightings);
+    return step_done(update, error);
+}
+
+bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error)
+{
+    Statement insert = prepare("INSERT INTO reads(station, read_at, last_seen_at, times_seen, sightings, address,"
+                               " version, total, starting, ending, passing, records_hash)"
+                               " VALUES(?1, ?2, ?2, 1, x'', ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                               error);
+    Statement data = prepare("INSERT INTO read_data(read_id, records, page) VALUES(?1, ?2, ?3)", error);
+    if (!insert || !data)
+        return false;
+    const TrainCounts counts = count_trains(read.records);
+    bind_text(insert.get(), 1, read.station.toUtf8());
+    sqlite3_bind_int64(insert.get(), 2, read.read_at.toMSecsSinceEpoch());
+    bind_text(insert.get(), 3, read.address.toUtf8());
+    bind_text(insert.get(), 4, QByteArrayLiteral(OSTREL_VERSION));
+    int index = 5;
+    for (std::size_t count : {counts.total, counts.starting, counts.ending, counts.passing})
+        sqlite3_bind_int64(insert.get(), index++, static_cast<sqlite3_int64>(count));
+    bind_blob(insert.get(), 9, hash);
+    if (!step_done(insert, error))
+        return false;
+    sqlite3_bind_int64(data.get(), 1, sqlite3_last_insert_rowid(db_.get()));
+    bind_blob(data.get(), 2, qCompress(packed));
+    bind_blob(data.get(), 3, qCompress(read.page_utf8));
+    return step_done(data, error);
+}
+
+bool Archive::add_endpoints(const std::vector<TrainRecord>& records, QString& error)
+{
+    std::set<std::string> names;
+    for (const TrainRecord& record : records) {
+        names.insert(record.start_station);
+        names.insert(record.end_station);
+    }
+    names.erase(std::string());
+    Statement endpoint = prepare("INSERT OR IGNORE INTO endpoints(name) VALUES(?1)", error);
+    if (!endpoint)
+        return false;
+    for (const std::string& name : names) {
+        sqlite3_reset(endpoint.get());
+        bind_text(endpoint.get(), 1, QByteArray::fromStdString(name));
+        if (!step_done(endpoint, error))
+            return false;
+    }
+    return true;
+}
+
+std::vector<StoredRead> Archive::reads(const QString& station, QString& error)
+{
+    start_deadline(kOperationLimit);
+    std::vector<StoredRead> found;
+    const QByteArray sql =
+        QByteArray(kReadColumns) + " FROM reads WHERE ?1 = '' OR station = ?1 ORDER BY last_seen_at DESC, id DESC";
+    Statement select = prepare(sql.constData(), error);
+    if (!select)
+        return found;
+    bind_text(select.get(), 1, station.toUtf8());
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW)
+        found.push_back(read_row(select.get()));
+    if (code != SQLITE_DONE)
+        error = describe(db_.get(), code);
+    return found;
+}
+
+std::optional<ArchivedRead> Archive::read(qint64 id, QString& error)
+{
+    start_deadline(kOperationLimit);
+    const QByteArray sql =
+        QByteArray(kReadColumns) + ", records, page, sightings FROM reads JOIN read_data ON read_id = id WHERE id = ?1";
+    Statement select = prepare(sql.constData(), error);
+    if (!select)
+        return std::nullopt;
+    sqlite3_bind_int64(select.get(), 1, id);
+    const int code = sqlite3_step(select.get());
+    if (code != SQLITE_ROW) {
+        error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> packed = uncompress_at_most(blob_column(select.get(), 11), kMaxValueBytes);
+    const std::optional<QByteArray> page = uncompress_at_most(blob_column(select.get(), 12), kMaxValueBytes);
+    std::optional<std::vector<TrainRecord>> records;
+    if (packed)
+        records = unpack_records(*packed);
+    if (!records || !page) {
+        error = QStringLiteral("存档中编号为%1的读取已损坏").arg(id);
+        return std::nullopt;
+    }
+    ArchivedRead archived{read_row(select.get()), std::move(*records), *page, {}};
+    const QByteArray sightings = blob_column(select.get(), 13);
+    for (qsizetype at = 0; at + 4 <= sightings.size(); at += 4) {
+        const qint64 seconds = qFromLittleEndian<quint32>(sightings.constData() + at);
+        archived.seen_again_at.push_back(archived.read.read_at.addSecs(seconds));
+    }
+    return archived;
+}
+
+std::vector<KnownStation> Archive::known_stations(QString& error)
+{
+    start_deadline(kOperationLimit);
+    std::vector<KnownStation> stations;
+    Statement read_ones =
+        prepare("SELECT station, max(last_seen_at), sum(times_seen) FROM reads GROUP BY station", error);
+    Statement endpoints = prepare("SELECT name FROM endpoints WHERE name NOT IN (SELECT station FROM reads)", error);
+    if (!read_ones || !endpoints)
+        return stations;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(read_ones.get())) == SQLITE_ROW) {
+        stations.push_back({text_column(read_ones.get(), 0), time_column(read_ones.get(), 1),
+                            static_cast<int>(std::min<sqlite3_int64>(sqlite3_column_int64(read_ones.get(), 2),
+                                                                     std::numeric_limits<int>::max()))});
+    }
+    if (code == SQLITE_DONE) {
+        while ((code = sqlite3_step(endpoints.get())) == SQLITE_ROW)
+            stations.push_back({text_column(endpoints.get(), 0), QDateTime(), 0});
+    }
+    if (code != SQLITE_DONE)
+        error = describe(db_.get(), code);
+    std::sort(stations.begin(), stations.end(), [](const KnownStation& a, const KnownStation& b) {
+        return compare_code_points(QStringView(a.name), QStringView(b.name)) < 0;
+    });
+    return stations;
+}
+
+QString default_archive_path()
+{
+    const QString chosen = qEnvironmentVariable("OSTREL_ARCHIVE");
+    if (chosen == QLatin1String("off"))
+        return {};
+    if (!chosen.isEmpty())
+        return chosen;
+    // The window and ostrel-cli run under different names; both keep one archive, under the window's.
+    const QString own_name = QCoreApplication::applicationName();
+    const QString own_organization = QCoreApplication::organizationName();
+    QCoreApplication::setApplicationName(QStringLiteral("ostrel"));
+    QCoreApplication::setOrganizationName(QString());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(own_name);
+    QCoreApplication::setOrganizationName(own_organization);
+    return folder + QStringLiteral("/archive.sqlite");
+}
+
+QString local_minute(const QDateTime& utc)
+{
+    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace ostrel

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "archive/archive.h"
+
+#include <QObject>
+#include <QThread>
+
+namespace ostrel {
+
+// The window's archive, on a thread of its own: storing never holds up the window, even while another process
+// keeps the file locked. Opened at first use. Lists and stored reads are fetched from that thread, after every
+// store asked for before them.
+class ArchiveKeeper : public QObject {
+    Q_OBJECT
+public:
+    explicit ArchiveKeeper(QString path, QObject* parent = nullptr);
+    // Finishes the stores asked for, then closes the archive.
+    ~ArchiveKeeper() override;
+
+    void store(ReadToStore read);
+    std::vector<StoredRead> reads(QString& error);
+    std::optional<ArchivedRead> read(qint64 id, QString& error);
+
+signals:
+    // Why a read was not stored, or that a damaged archive was set aside: once in the keeper's life.
+    void notice(const QString& text);
+
+private:
+    // Lives on the thread; everything it does happens there.
+    class Worker;
+
+    void tell(const QString& text);
+
+    QString path_;
+    QThread thread_;
+    Worker* worker_;
+    bool told_ = false;
+};
+
+} // namespace ostrel

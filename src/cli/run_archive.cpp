@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include "cli/run_archive.h"
+
+#include "cli/progress.h"
+#include "cli/terminal.h"
+#include "export/exporter.h"
+#include "model/train_summary.h"
+
+#include <QDir>
+
+namespace ostrel::cli {
+
+namespace {
+
+constexpr int kFailedStatus = 1;
+
+std::unique_ptr<Archive> open_or_say(const Options& options)
+{
+    QString notice;
+    std::unique_ptr<Archive> archive = Archive::open(archive_path(options), notice);
+    if (!notice.isEmpty())
+        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
+    return archive;
+}
+
+} // namespace
+
+RunArchive::RunArchive(const Options& options)
+    : path_(archive_path(options)), enabled_(!options.no_archive && !path_.isEmpty())
+{
+}
+
+QString RunArchive::store(const ReadToStore& read)
+{
+    if (!enabled_)
+        return {};
+    QString notice;
+    if (!opened_) {
+        opened_ = true;
+        archive_ = Archive::open(path_, notice);
+    }
+    QString error;
+    if (archive_ && !archive_->store(read, error))
+        notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
+    return notice.isEmpty() ? notice : once(notice);
+}
+
+QString RunArchive::once(const QString& notice)
+{
+    if (told_)
+        return {};
+    told_ = true;
+    return notice;
+}
+
+QString archive_path(const Options& options)
+{
+    return options.archive_file.isEmpty() ? default_archive_path() : options.archive_file;
+}
+
+int print_history(const Options& options)
+{
+    const std::unique_ptr<Archive> archive = open_or_say(options);
+    if (!archive)
+        return kFailedStatus;
+    QString error;
+    const std::vector<StoredRead> reads = archive->reads(options.stations.value(0), error);
+    QString lines;
+    for (const StoredRead& read : reads) {
+        // A name is one field whatever it holds.
+        QString station = read.station;
+        station.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+        lines += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                     .arg(read.id)
+                     .arg(station, local_minute(read.last_seen_at))
+                     .arg(read.counts.total)
+                     .arg(read.counts.starting)
+                     .arg(read.counts.ending)
+                     .arg(read.counts.passing)
+                     .arg(read.times_seen);
+    }
+    print(stdout, lines);
+    if (error.isEmpty())
+        return 0;
+    print(stderr, QStringLiteral("ostrel-cli: 无法读出存档：%1\n").arg(error));
+    return kFailedStatus;
+}
+
+int export_from_archive(const Options& options)
+{
+    const std::unique_ptr<Archive> archive = open_or_say(options);
+    if (!archive)
+        return kFailedStatus;
+    QString error;
+    const std::optional<ArchivedRead> stored = archive->read(*options.from_archive, error);
+    if (!stored) {
+        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(error));
+        return kFailedStatus;
+    }
+    if (!QDir().mkpath(options.output_dir)) {
+        print(stderr, QStringLiteral("ostrel-cli: 无法创建输出文件夹%1\n").arg(options.output_dir));
+        return kUsageStatus;
+    }
+    Progress progress(is_terminal(stdout), options.quiet, 1);
+    const QString& station = stored->read.station;
+    progress.start_station(0, station);
+    std::optional<std::string> failure;
+    try {
+        failure = export_schedule(options.output_dir, station, sheet_rows(stored->records),
+                                  duplicate_report_text(stored->records));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure)
+        progress.station_failed(station, export_failure_message(*failure));
+    else
+        progress.station_done(station, stored->read.counts);
+    progress.finish(false);
+    return failure ? kFailedStatus : 0;
+}
+
+} // namespace ostrel::cli

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "archive/archive.h"
+#include "cli/options.h"
+
+#include <memory>
+
+namespace ostrel::cli {
+
+// The run's archive: opened at the first read to store, each successful read stored in it. When it cannot be used
+// the run goes on; the first notice is handed back to tell the user, later ones are not.
+class RunArchive {
+public:
+    explicit RunArchive(const Options& options);
+
+    // What to tell the user, if anything.
+    QString store(const ReadToStore& read);
+
+private:
+    QString once(const QString& notice);
+
+    QString path_;
+    bool enabled_;
+    bool opened_ = false;
+    bool told_ = false;
+    std::unique_ptr<Archive> archive_;
+};
+
+// The archive file the options name.
+QString archive_path(const Options& options);
+
+// --history: the stored reads as tab-separated lines on standard output. The exit status.
+int print_history(const Options& options);
+
+// --from-archive: one stored read's two files in the output folder, as a read of the site would write them.
+int export_from_archive(const Options& options);
+
+} // namespace ostrel::cli
