@@ -54,7 +54,7 @@ TEST(TrainWorkbook, ReadsBackWhatTheExportWrote)
     const TrainWorkbook read = read_train_workbook(dir.filePath(QStringLiteral("北京_列车信息.xlsx")));
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     std::vector<TrainRecord> expected;
-    for (const SheetRow& row : sorted_by_train_number(sample_rows()))
+    for (const SheetRow& row : station_rows(sample_rows()).rows)
         expected.push_back(record(row));
     EXPECT_EQ(read.records, expected);
 }
@@ -77,7 +77,7 @@ TEST(TrainWorkbook, ReadsWorkbooksSavedAgainByLibreOfficeCalc)
     const TrainWorkbook resaved = read_train_workbook(saved + QStringLiteral("/北京_列车信息.xlsx"));
     ASSERT_TRUE(resaved.ok()) << resaved.error.toStdString();
     std::vector<TrainRecord> expected;
-    for (const SheetRow& row : sorted_by_train_number(sample_rows()))
+    for (const SheetRow& row : station_rows(sample_rows()).rows)
         expected.push_back(record(row));
     EXPECT_EQ(resaved.records, expected);
 
