@@ -32,6 +32,15 @@ const QByteArray kBeijingPage = station_page({
     {"D3", "天津", "上海", "11:00", "11:05"},
 });
 
+// Two pairs of trains that may be one train each, and a train of its own.
+const QByteArray kDuplicatesPage = station_page({
+    {"T6", "北京", "上海", "08:00", "08:05"},
+    {"K1", "北京", "广州", "09:00", "09:05"},
+    {"T5", "北京", "上海", "08:00", "08:05"},
+    {"K2", "北京", "广州", "09:00", "09:05"},
+    {"Z1", "天津", "上海", "10:00", "10:05"},
+});
+
 } // namespace
 
 TEST(Query, FillsTheTableInPageOrderAndSendsTheNameEncoded)
@@ -190,13 +199,7 @@ TEST(Query, ClosingDuringARequestAbandonsIt)
 TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
 {
     HttpsServer server;
-    server.set_response(kSearchPath, Response::page(station_page({
-                                         {"T6", "北京", "上海", "08:00", "08:05"},
-                                         {"K1", "北京", "广州", "09:00", "09:05"},
-                                         {"T5", "北京", "上海", "08:00", "08:05"},
-                                         {"K2", "北京", "广州", "09:00", "09:05"},
-                                         {"Z1", "天津", "上海", "10:00", "10:05"},
-                                     })));
+    server.set_response(kSearchPath, Response::page(kDuplicatesPage));
     QueryFixture f(server.base_url());
     f.window->info_text->setPlainText(QStringLiteral("typed before"));
     ASSERT_TRUE(f.query(QStringLiteral("北京")));
@@ -212,11 +215,7 @@ TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
 TEST(Query, GivenRecordsFillTheWindowAsTheLiveReadDid)
 {
     HttpsServer server;
-    server.set_response(kSearchPath, Response::page(station_page({
-                                         {"T6", "北京", "上海", "08:00", "08:05"},
-                                         {"K1", "天津", "北京", "09:00", "----"},
-                                         {"T5", "北京", "上海", "08:00", "08:05"},
-                                     })));
+    server.set_response(kSearchPath, Response::page(kDuplicatesPage));
     QueryFixture live(server.base_url());
     ASSERT_TRUE(live.query(QStringLiteral("北京")));
     std::vector<TrainRecord> records;
@@ -246,7 +245,7 @@ TEST(Query, GivenRecordsFillTheWindowAsTheLiveReadDid)
     EXPECT_EQ(tips(stored), tips(live));
     EXPECT_EQ(stored.window->info_text->toPlainText(), live.window->info_text->toPlainText());
     EXPECT_FALSE(live.window->info_text->toPlainText().isEmpty());
-    EXPECT_EQ(summary(live), QStringLiteral("共3趟：始发2，终到1，过路0"));
+    EXPECT_EQ(summary(live), QStringLiteral("共5趟：始发4，终到0，过路1"));
     EXPECT_EQ(summary(stored), summary(live) + note);
     EXPECT_EQ(stored.window->station_name, QStringLiteral("北京"));
     EXPECT_EQ(stored.window->entry_station->text(), QStringLiteral("typed"));
