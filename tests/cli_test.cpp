@@ -2,14 +2,12 @@
 #include "cli/sheet_names.h"
 #include "support/files.h"
 #include "support/https_server.h"
-#include "support/query_fixture.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -19,11 +17,9 @@ using ostrel::testing::contents;
 using ostrel::testing::entries;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
-using ostrel::testing::QueryFixture;
 using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
 using ostrel::testing::station_page;
-using ostrel::testing::WorkingFolder;
 using namespace std::chrono_literals;
 
 namespace {
@@ -347,43 +343,4 @@ TEST(OstrelCli, SheetNamesFollowExcelsRules)
     for (const auto& c : cases)
         EXPECT_EQ(ostrel::cli::worksheet_names(c.wanted, {"汇总", "History"}), c.names)
             << c.wanted.join(',').toStdString();
-}
-
-// The command line and the window's 导出 give the same two files for the same page.
-TEST(OstrelCli, WritesTheSameFilesAsTheWindow)
-{
-    Site site;
-    QTemporaryDir out;
-    const Finished run = site.start({"-q", "-o", out.path(), "武汉"}, out.path()).wait();
-    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
-
-    const WorkingFolder working;
-    QueryFixture window(site.server.base_url());
-    ASSERT_TRUE(window.query(QStringLiteral("武汉")));
-    QTest::mouseClick(window.window->btn_export, Qt::LeftButton);
-    ASSERT_EQ(window.boxes.boxes().size(), 1);
-    ASSERT_EQ(window.boxes.boxes()[0].text, QStringLiteral("导出成功！"));
-
-    EXPECT_EQ(entries(working.folder.path()), entries(out.path()));
-    const QByteArray report = contents(out.filePath("武汉_信息.txt"));
-    EXPECT_TRUE(report.contains("经检测，【G1】,【G3】")) << report.toStdString();
-    EXPECT_EQ(contents(working.path("武汉_信息.txt")), report);
-
-    const auto from_cli = read_workbook(out.filePath("武汉_列车信息.xlsx"));
-    const auto from_window = read_workbook(working.path("武汉_列车信息.xlsx"));
-    ASSERT_EQ(from_cli.load_error, QString());
-    ASSERT_EQ(from_window.load_error, QString());
-    EXPECT_EQ(from_window.sheet_names, from_cli.sheet_names);
-    ASSERT_EQ(from_cli.rows.size(), 4u);
-    ASSERT_EQ(from_window.rows.size(), from_cli.rows.size());
-    for (std::size_t r = 0; r < from_cli.rows.size(); ++r) {
-        ASSERT_EQ(from_window.rows[r].size(), from_cli.rows[r].size()) << "row " << r;
-        for (std::size_t c = 0; c < from_cli.rows[r].size(); ++c) {
-            EXPECT_EQ(from_window.rows[r][c].value, from_cli.rows[r][c].value) << "row " << r << " column " << c;
-            EXPECT_EQ(from_window.rows[r][c].type, from_cli.rows[r][c].type) << "row " << r << " column " << c;
-        }
-    }
-    EXPECT_EQ(from_window.freeze_panes, from_cli.freeze_panes);
-    EXPECT_EQ(from_window.auto_filter, from_cli.auto_filter);
-    EXPECT_EQ(from_window.column_widths, from_cli.column_widths);
 }

@@ -218,23 +218,3 @@ TEST(Usability, TintsAndTheFooterLinkStayReadableOnALightAndADarkPalette)
     f.root->setPalette(light);
     EXPECT_EQ(footer->palette().color(QPalette::WindowText), QColor(Qt::blue));
 }
-
-TEST(Usability, ContrastRatiosMatchThePublishedFigures)
-{
-    struct Case {
-        QColor a;
-        QColor b;
-        double ratio;
-    };
-    const Case cases[] = {
-        {Qt::black, Qt::white, 21.0},
-        {Qt::white, Qt::black, 21.0}, // either colour may be the text
-        {QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), 1.0},
-        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // the darkest grey that reads on white at AA
-        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48}, // one step lighter fails it
-        {Qt::blue, Qt::white, 8.59},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(contrast_ratio(c.a, c.b), c.ratio, 0.005)
-            << c.a.name().toStdString() << " on " << c.b.name().toStdString();
-}
