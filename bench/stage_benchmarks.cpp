@@ -5,6 +5,7 @@
 #include "export/exporter.h"
 #include "lookup/page_decoding.h"
 #include "lookup/schedule_parser.h"
+#include "model/train_summary.h"
 
 #include <QTemporaryDir>
 #include <libxml/HTMLparser.h>
@@ -76,15 +77,17 @@ void bare_libxml2_events(benchmark::State& state, int trains)
     state.SetBytesProcessed(state.iterations() * page.size());
 }
 
-// What the window runs before it fills the view: the shared rows, then their report.
+// What the window runs before it fills the view, once per list: the groups of shared rows, which tint the rows,
+// then their report's text.
 void duplicate_check(benchmark::State& state, int trains)
 {
     const std::vector<TrainRecord>& records = page_records(trains);
     std::size_t messages = 0;
     for (auto _ : state) {
-        const std::vector<std::string> report = duplicate_report(find_duplicate_records(records));
-        messages = report.size();
-        benchmark::DoNotOptimize(report.data());
+        const std::vector<DuplicateGroup> groups = duplicate_groups(records);
+        const QString report = duplicate_report_text(groups);
+        messages = groups.size();
+        benchmark::DoNotOptimize(report.constData());
     }
     state.counters["messages"] = static_cast<double>(messages);
 }

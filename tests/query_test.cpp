@@ -2,8 +2,11 @@
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
+#include "window/find_bar.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +30,15 @@ const QByteArray kBeijingPage = station_page({
     {"G1", "北京南", "上海虹桥", "----", "09:00"},
     {"K2&nbsp;", "哈尔滨", "北京南", "10:00", "----"},
     {"D3", "天津", "上海", "11:00", "11:05"},
+});
+
+// Two pairs of trains that may be one train each, and a train of its own.
+const QByteArray kDuplicatesPage = station_page({
+    {"T6", "北京", "上海", "08:00", "08:05"},
+    {"K1", "北京", "广州", "09:00", "09:05"},
+    {"T5", "北京", "上海", "08:00", "08:05"},
+    {"K2", "北京", "广州", "09:00", "09:05"},
+    {"Z1", "天津", "上海", "10:00", "10:05"},
 });
 
 } // namespace
@@ -187,13 +199,7 @@ TEST(Query, ClosingDuringARequestAbandonsIt)
 TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
 {
     HttpsServer server;
-    server.set_response(kSearchPath, Response::page(station_page({
-                                         {"T6", "北京", "上海", "08:00", "08:05"},
-                                         {"K1", "北京", "广州", "09:00", "09:05"},
-                                         {"T5", "北京", "上海", "08:00", "08:05"},
-                                         {"K2", "北京", "广州", "09:00", "09:05"},
-                                         {"Z1", "天津", "上海", "10:00", "10:05"},
-                                     })));
+    server.set_response(kSearchPath, Response::page(kDuplicatesPage));
     QueryFixture f(server.base_url());
     f.window->info_text->setPlainText(QStringLiteral("typed before"));
     ASSERT_TRUE(f.query(QStringLiteral("北京")));
@@ -203,4 +209,52 @@ TEST(Query, DuplicatesAreReportedBeforeTheRowsAreListed)
                              "经检测，【T6】,【T5】可能是同一趟列车的不同车次，请导出后进入Excel表格中进行排查。\n"));
     EXPECT_EQ(f.column(0), (QStringList{"T6", "K1", "T5", "K2", "Z1"}));
     EXPECT_TRUE(f.boxes.boxes().isEmpty());
+}
+
+// Records kept from an earlier read fill the window as the read itself did, the summary saying where they came from.
+TEST(Query, GivenRecordsFillTheWindowAsTheLiveReadDid)
+{
+    HttpsServer server;
+    server.set_response(kSearchPath, Response::page(kDuplicatesPage));
+    QueryFixture live(server.base_url());
+    ASSERT_TRUE(live.query(QStringLiteral("北京")));
+    std::vector<TrainRecord> records;
+    for (const QStringList& row : live.rows()) {
+        records.push_back({row[0].toStdString(), row[1].toStdString(), row[2].toStdString(), row[3].toStdString(),
+                           row[4].toStdString(), row[5].toStdString()});
+    }
+    const auto summary = [](const QueryFixture& f) {
+        return f.root->findChild<QLabel*>(QStringLiteral("summary_label"))->text();
+    };
+    const auto tips = [](const QueryFixture& f) {
+        QStringList texts;
+        for (int row = 0; row < f.window->tree->model()->rowCount(); ++row)
+            texts.append(f.window->tree->model()->index(row, 0).data(Qt::ToolTipRole).toString());
+        return texts;
+    };
+
+    // Another window that shows an older station, sorted and with text typed into its box.
+    QueryFixture stored(server.base_url());
+    stored.fill_previous();
+    stored.window->sort_treeview(stored.window->tree, QStringLiteral("车次"), true);
+    stored.window->entry_station->setText(QStringLiteral("typed"));
+    const QString note = QStringLiteral("（2026-12-14 09:05 的存档）");
+    stored.window->show_schedule(records, QStringLiteral("北京"), note);
+
+    EXPECT_EQ(stored.rows(), live.rows()); // page order again
+    EXPECT_EQ(tips(stored), tips(live));
+    EXPECT_EQ(stored.window->info_text->toPlainText(), live.window->info_text->toPlainText());
+    EXPECT_FALSE(live.window->info_text->toPlainText().isEmpty());
+    EXPECT_EQ(summary(live), QStringLiteral("共5趟：始发4，终到0，过路1"));
+    EXPECT_EQ(summary(stored), summary(live) + note);
+    EXPECT_EQ(stored.window->station_name, QStringLiteral("北京"));
+    EXPECT_EQ(stored.window->entry_station->text(), QStringLiteral("typed"));
+    EXPECT_FALSE(stored.window->tree->header()->isSortIndicatorShown());
+
+    // The note stays while the find bar narrows the list, and a live read drops it.
+    stored.window->open_find_bar();
+    stored.window->find_bar->field->setText(QStringLiteral("T5"));
+    EXPECT_EQ(summary(stored), QStringLiteral("显示1/") + summary(live) + note);
+    ASSERT_TRUE(stored.query(QStringLiteral("北京")));
+    EXPECT_EQ(summary(stored), summary(live));
 }

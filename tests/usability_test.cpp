@@ -3,6 +3,7 @@
 #include "support/query_fixture.h"
 #include "support/station_page.h"
 #include "support/window_fixture.h"
+#include "window/find_bar.h"
 #include "window/readable_colors.h"
 
 #include <QAccessible>
@@ -201,4 +202,36 @@ TEST(Usability, TintsAndTheFooterLinkStayReadableOnALightAndADarkPalette)
     // On a light window the link keeps plain blue.
     f.root->setPalette(light);
     EXPECT_EQ(footer->palette().color(QPalette::WindowText), QColor(Qt::blue));
+}
+
+// A screen reader walks the list as a table: headings, then each shown row's cells in the order shown.
+TEST(Usability, TheListReadsCellByCellInTheOrderShown)
+{
+    WindowFixture f;
+    f.window->display_schedule_data({
+        train("T6", "始发车", "北京", "08:00"),
+        train("K1", "过路车", "天津", "09:00"),
+        train("T5", "始发车", "北京", "10:00"),
+    });
+    f.window->sort_treeview(f.window->tree, QStringLiteral("车次"), true);
+    f.window->open_find_bar();
+    f.window->find_bar->field->setText(QStringLiteral("北京"));
+    QCoreApplication::processEvents(); // the view lays its rows out once the loop runs, as a screen reader finds it
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.window->tree);
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columnCount(), 6);
+    EXPECT_EQ(table->columnDescription(3), QStringLiteral("经到站"));
+    ASSERT_EQ(table->rowCount(), 2);
+    const QStringList expected[] = {{"T6", "始发车", "北京", "上海", "08:00", "08:05"},
+                                    {"T5", "始发车", "北京", "上海", "10:00", "08:05"}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            ASSERT_NE(cell, nullptr) << row << "," << column;
+            EXPECT_EQ(cell->text(QAccessible::Name), expected[row][column]) << row << "," << column;
+        }
+    }
 }

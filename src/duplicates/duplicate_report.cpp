@@ -7,7 +7,6 @@
 #include <array>
 #include <iterator>
 #include <map>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,12 +41,27 @@ bool route_less(const RouteKey& a, const RouteKey& b)
     return false;
 }
 
+// Indexes of the rows whose route key another row holds too, in list order. Counting in a hash table takes one
+// pass; only these few rows then need sorting.
+std::vector<std::size_t> shared_rows(const std::vector<TrainRecord>& data)
+{
+    std::unordered_map<RouteKey, std::size_t, RouteHash> rows_per_route;
+    rows_per_route.reserve(data.size());
+    for (const TrainRecord& record : data)
+        ++rows_per_route[route_key(record)];
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < data.size(); ++row) {
+        if (rows_per_route.find(route_key(data[row]))->second > 1)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 // Row indexes of every route key held by two or more rows, in ascending key order; rows keep list
 // order within a route. Sorting indexes keeps the cost at n log n and copies no text.
 std::vector<std::vector<std::size_t>> shared_routes(const std::vector<TrainRecord>& data)
 {
-    std::vector<std::size_t> order(data.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::size_t> order = shared_rows(data);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return route_less(route_key(data[a]), route_key(data[b])); });
 
@@ -160,16 +174,9 @@ void sort_report(std::vector<DuplicateGroup>& groups)
 
 std::vector<TrainRecord> find_duplicate_records(const std::vector<TrainRecord>& data)
 {
-    // Counting in a hash table takes one pass; only the report, on these few rows, needs the routes in order.
-    std::unordered_map<RouteKey, std::size_t, RouteHash> rows_per_route;
-    rows_per_route.reserve(data.size());
-    for (const TrainRecord& record : data)
-        ++rows_per_route[route_key(record)];
     std::vector<TrainRecord> records;
-    for (const TrainRecord& record : data) {
-        if (rows_per_route.find(route_key(record))->second > 1)
-            records.push_back(record);
-    }
+    for (const std::size_t row : shared_rows(data))
+        records.push_back(data[row]);
     return records;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/find_bar.h"
 
+#include "model/qt_text.h"
 #include "model/train_record.h"
 
 #include <QApplication>
@@ -16,11 +17,6 @@
 namespace ostrel {
 
 namespace {
-
-QString qt_text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const std::array<std::string_view, 3> kTypes = {kStartingTrain, kEndingTrain, kPassingTrain};
 

@@ -19,11 +19,10 @@ constexpr int kColumnWidth = 80;
 } // namespace
 
 TrainList::TrainList(QWidget* parent)
-    : QTreeView(parent), table_(new TrainTableModel(this)), sorted_(new CodePointSortModel(this)),
+    : QTreeView(parent), table_(new TrainTableModel(this)), sorted_(new CodePointSortModel(table_, this)),
       shown_(new RowFilterModel(this))
 {
     // The filter sits above the sort, so the sort orders the rows the filter leaves out too.
-    sorted_->setSourceModel(table_);
     shown_->setSourceModel(sorted_);
     setModel(shown_);
     setRootIsDecorated(false);
