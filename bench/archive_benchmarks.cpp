@@ -59,10 +59,12 @@ void history_list(benchmark::State& state, int)
     constexpr int kReads = 10000;
     QTemporaryDir folder;
     const auto archive = open_archive(folder.filePath(QStringLiteral("archive.sqlite")));
-    const std::vector<TrainRecord> one = {page_records(60).front()};
-    for (int i = 0; i < kReads; ++i)
+    std::vector<TrainRecord> one = {page_records(60).front()};
+    for (int i = 0; i < kReads; ++i) {
+        one[0].train_no = "G" + std::to_string(i); // a new list each time, so each read is stored
         store_or_throw(*archive, {QStringLiteral("站%1").arg(i % 500), kFirstDay.addSecs(i), QStringLiteral("a"),
                                   QByteArray("<table></table>"), one});
+    }
     HistoryWindow window;
     for (auto _ : state) {
         QString error;
