@@ -53,24 +53,46 @@ void store_read(benchmark::State& state, int trains)
     }
 }
 
-// The history window opening on an archive of 10,000 reads: the list read from the file and shown in the window.
-void history_list(benchmark::State& state, int)
+// An archive of 10,000 distinct reads over 500 stations, made once.
+Archive& archive_of_10000_reads()
 {
-    constexpr int kReads = 10000;
-    QTemporaryDir folder;
-    const auto archive = open_archive(folder.filePath(QStringLiteral("archive.sqlite")));
-    const std::vector<TrainRecord> one = {page_records(60).front()};
-    for (int i = 0; i < kReads; ++i)
-        store_or_throw(*archive, {QStringLiteral("站%1").arg(i % 500), kFirstDay.addSecs(i), QStringLiteral("a"),
-                                  QByteArray("<table></table>"), one});
+    static QTemporaryDir folder;
+    static const std::unique_ptr<Archive> archive = [] {
+        auto made = open_archive(folder.filePath(QStringLiteral("archive.sqlite")));
+        std::vector<TrainRecord> one = {page_records(60).front()};
+        for (int i = 0; i < 10000; ++i) {
+            one[0].train_no = "G" + std::to_string(i); // a new list each time, so each read is stored
+            store_or_throw(*made, {QStringLiteral("站%1").arg(i % 500), kFirstDay.addSecs(i), QStringLiteral("a"),
+                                   QByteArray("<table></table>"), one});
+        }
+        return made;
+    }();
+    return *archive;
+}
+
+std::vector<StoredRead> all_reads(Archive& archive)
+{
+    QString error;
+    std::vector<StoredRead> reads = archive.reads({}, error);
+    if (reads.size() != 10000 || !error.isEmpty())
+        throw std::runtime_error("history lost reads");
+    return reads;
+}
+
+// Opening the history: the list read from the file, then shown in the history window.
+void history_query(benchmark::State& state, int)
+{
+    Archive& archive = archive_of_10000_reads();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(all_reads(archive));
+}
+
+void history_window_fill(benchmark::State& state, int)
+{
+    const std::vector<StoredRead> reads = all_reads(archive_of_10000_reads());
     HistoryWindow window;
-    for (auto _ : state) {
-        QString error;
-        const std::vector<StoredRead> reads = archive->reads({}, error);
-        if (reads.size() != kReads || !error.isEmpty())
-            throw std::runtime_error("history lost reads");
-        window.set_reads(reads, error);
-    }
+    for (auto _ : state)
+        window.set_reads(reads, {});
 }
 
 // A year of daily reads of an unchanged station against one read: the file's size when closed, as counters.
@@ -103,7 +125,8 @@ void register_archive_benchmarks(const std::vector<int>& train_counts)
         register_checked(named("archive_store_read"), store_read, trains);
         register_checked(named("archive_year_of_unchanged_reads"), year_of_unchanged_reads, trains);
     }
-    register_checked("archive_history_list/10000_reads", history_list, 0);
+    register_checked("archive_history_query/10000_reads", history_query, 0);
+    register_checked("archive_history_window_fill/10000_reads", history_window_fill, 0);
 }
 
 } // namespace ostrel::bench

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "window/history_window.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -17,29 +17,68 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
-QStandardItem* cell(const QString& text)
-{
-    auto* item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
+// The stored reads as rows, each text made only when the view asks for it: the list opens at once however long it is.
+class ReadsModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
 
-QStandardItem* number_cell(std::size_t value)
-{
-    QStandardItem* item = cell(QString::number(value));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
+    void set_reads(std::vector<StoredRead> reads)
+    {
+        beginResetModel();
+        reads_ = std::move(reads);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(reads_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 7; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList headings = {QStringLiteral("站名"),    QStringLiteral("时间"), QStringLiteral("共"),
+                                             QStringLiteral("始发"),    QStringLiteral("终到"), QStringLiteral("过路"),
+                                             QStringLiteral("读到次数")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return headings.value(section);
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const StoredRead& read = reads_[static_cast<std::size_t>(index.row())];
+        if (role == kIdRole)
+            return read.id;
+        if (role == Qt::TextAlignmentRole && index.column() >= 2)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case 0:
+            return read.station;
+        case 1:
+            return local_minute(read.last_seen_at);
+        case 2:
+            return QString::number(read.counts.total);
+        case 3:
+            return QString::number(read.counts.starting);
+        case 4:
+            return QString::number(read.counts.ending);
+        case 5:
+            return QString::number(read.counts.passing);
+        default:
+            return QString::number(read.times_seen);
+        }
+    }
+
+private:
+    std::vector<StoredRead> reads_;
+};
 
 } // namespace
 
 HistoryWindow::HistoryWindow(QWidget* parent)
-    : QDialog(parent), model_(new QStandardItemModel(0, 7, this)), narrowed_(new QSortFilterProxyModel(this))
+    : QDialog(parent), model_(new ReadsModel(this)), narrowed_(new QSortFilterProxyModel(this))
 {
     setWindowTitle(QStringLiteral("历史"));
-    model_->setHorizontalHeaderLabels({QStringLiteral("站名"), QStringLiteral("时间"), QStringLiteral("共"),
-                                       QStringLiteral("始发"), QStringLiteral("终到"), QStringLiteral("过路"),
-                                       QStringLiteral("读到次数")});
     narrowed_->setSourceModel(model_);
     narrowed_->setFilterKeyColumn(0);
     narrowed_->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -83,18 +122,7 @@ HistoryWindow::HistoryWindow(QWidget* parent)
 
 void HistoryWindow::set_reads(const std::vector<StoredRead>& reads, const QString& error)
 {
-    model_->removeRows(0, model_->rowCount());
-    for (const StoredRead& read : reads) {
-        QList<QStandardItem*> row = {cell(read.station),
-                                     cell(local_minute(read.last_seen_at)),
-                                     number_cell(read.counts.total),
-                                     number_cell(read.counts.starting),
-                                     number_cell(read.counts.ending),
-                                     number_cell(read.counts.passing),
-                                     number_cell(static_cast<std::size_t>(std::max(read.times_seen, 1)))};
-        row[0]->setData(read.id, kIdRole);
-        model_->appendRow(row);
-    }
+    static_cast<ReadsModel*>(model_)->set_reads(reads);
     status->setText(error.isEmpty() ? QStringLiteral("共%1次读取").arg(reads.size()) : error);
     if (narrowed_->rowCount() > 0)
         list->setCurrentIndex(narrowed_->index(0, 0));

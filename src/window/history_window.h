@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
-class QStandardItemModel;
+class QAbstractTableModel;
 class QTreeView;
 
 namespace ostrel {
@@ -37,7 +37,7 @@ signals:
 private:
     void open_current();
 
-    QStandardItemModel* model_;
+    QAbstractTableModel* model_;
     QSortFilterProxyModel* narrowed_;
 };
 
