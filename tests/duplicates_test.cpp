@@ -129,8 +129,8 @@ TEST(DuplicateReport, MarksEachGroupRowWithItsPlaceInTheReportAndTheOtherNumbers
     // Numbers long enough that a note lists two of four, or none of one.
     std::vector<TrainRecord> long_numbers;
     for (const char tail : {'1', '2', '3', '4'})
-        long_numbers.push_back(row((std::string(100, 'X') + tail).c_str(), "A"));
-    const std::string x = std::string(100, 'X');
+        long_numbers.push_back(row((std::string(39, 'X') + tail).c_str(), "A"));
+    const std::string x = std::string(39, 'X');
     struct Case {
         const char* name;
         std::vector<TrainRecord> data;

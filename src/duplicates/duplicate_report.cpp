@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -134,32 +133,34 @@ std::string_view sort_key(std::string_view message)
     return rest.substr(0, rest.find(','));
 }
 
-// A note names a few numbers; beyond this many bytes of them it counts the rest, so that no table of absurdly long
-// numbers gives a note longer than a spreadsheet holds.
-constexpr std::size_t kMaxListedBytes = 300;
+// A note names a dozen or so numbers, then counts the rest: a longer list helps no one, and a station whose trains
+// all share one route would otherwise write a long note on every row.
+constexpr std::size_t kMaxListedBytes = 100;
 
+// Walks the group's numbers only as far as the note lists them: a group may hold every train of a station.
 std::string note_for(const std::vector<std::string_view>& group_numbers, std::string_view own_number)
 {
-    std::vector<std::string_view> others;
-    std::copy_if(group_numbers.begin(), group_numbers.end(), std::back_inserter(others),
-                 [own_number](std::string_view number) { return number != own_number; });
     const std::string_view same = "的始发站、终到站、到点和开点都相同";
-    if (others.empty())
+    // The group's numbers are distinct and hold the row's own.
+    const std::size_t others = group_numbers.size() - 1;
+    if (others == 0)
         return "与同车次其他行" + std::string(same);
     std::string listed;
     std::size_t named = 0;
-    for (; named < others.size(); ++named) {
-        const std::size_t added = (named > 0 ? std::string_view("、").size() : 0) + others[named].size();
+    for (const std::string_view number : group_numbers) {
+        if (number == own_number)
+            continue;
+        const std::size_t added = (named > 0 ? std::string_view("、").size() : 0) + number.size();
         if (listed.size() + added > kMaxListedBytes)
             break;
-        if (named > 0)
+        if (named++ > 0)
             listed += "、";
-        listed += others[named];
+        listed += number;
     }
     if (named == 0)
-        listed = "另外" + std::to_string(others.size()) + "个车次";
-    else if (named < others.size())
-        listed += "等" + std::to_string(others.size()) + "个车次";
+        listed = "另外" + std::to_string(others) + "个车次";
+    else if (named < others)
+        listed += "等" + std::to_string(others) + "个车次";
     return "与" + listed + std::string(same);
 }
 
