@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "archive/archive.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
@@ -139,4 +140,38 @@ TEST(StationCompleter, AReadTeachesTheStationAndItsTrainsEnds)
     type_into(f.window->entry_station, QStringLiteral("shanghai"));
     ASSERT_TRUE(shown(popup));
     EXPECT_EQ(offered(popup), QStringList{QStringLiteral("上海虹桥")});
+}
+
+// A new window completes from what earlier runs stored: the stations read and the ends of their trains.
+TEST(StationCompleter, KnowsTheStationsOfTheArchiveFromTheStart)
+{
+    {
+        QString notice;
+        const auto archive = Archive::open(qEnvironmentVariable("OSTREL_ARCHIVE"), notice);
+        ASSERT_NE(archive, nullptr) << notice.toStdString();
+        QString error;
+        ASSERT_TRUE(archive->store({QStringLiteral("北京西"),
+                                    QDateTime::currentDateTimeUtc(),
+                                    QStringLiteral("file:x"),
+                                    "<table></table>",
+                                    {TrainRecord{"K1", "过路车", "石家庄", "广州", "08:00", "08:05"}}},
+                                   error))
+            << error.toStdString();
+    }
+    WindowFixture f;
+    QAbstractItemView* popup = popup_of(f);
+    ASSERT_NE(popup, nullptr);
+    for (const auto& [typed, first] : {std::pair{"bjx", "北京西"}, std::pair{"sjz", "石家庄"}}) {
+        // The archive answers from its own thread: type again until the names have arrived.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&, typed = typed] {
+                f.window->entry_station->clear();
+                type_into(f.window->entry_station, QString::fromUtf8(typed));
+                return QTest::qWaitFor([popup] { return popup->isVisible(); }, 200);
+            },
+            10000))
+            << typed;
+        EXPECT_EQ(offered(popup).value(0), QString::fromUtf8(first)) << typed;
+        QTest::keyClick(popup, Qt::Key_Escape);
+    }
 }

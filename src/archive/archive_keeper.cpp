@@ -7,15 +7,19 @@ class ArchiveKeeper::Worker : public QObject {
 public:
     explicit Worker(QString path) : path_(std::move(path)) {}
 
-    // The archive, opened on first use; the reason it cannot be used otherwise.
-    Archive* archive(QString& notice)
+    // The archive, opened on first use; the reason it cannot be used otherwise. What opening it said (a damaged file
+    // set aside) is given once, to the first caller that tells the user.
+    Archive* archive(QString& notice, bool tells_user = true)
     {
         if (!opened_) {
             opened_ = true;
             archive_ = Archive::open(path_, open_notice_);
+            unsaid_ = !open_notice_.isEmpty();
+        }
+        if (!archive_ || (tells_user && unsaid_)) {
             notice = open_notice_;
-        } else if (!archive_) {
-            notice = open_notice_;
+            if (tells_user)
+                unsaid_ = false;
         }
         return archive_.get();
     }
@@ -23,6 +27,7 @@ public:
 private:
     QString path_;
     bool opened_ = false;
+    bool unsaid_ = false;
     QString open_notice_;
     std::unique_ptr<Archive> archive_;
 };
@@ -91,6 +96,28 @@ std::optional<ArchivedRead> ArchiveKeeper::read(qint64 id, QString& error)
         },
         Qt::BlockingQueuedConnection);
     return found;
+}
+
+void ArchiveKeeper::fetch_known_stations()
+{
+    if (path_.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this] {
+            QString notice;
+            Archive* archive = worker_->archive(notice, false);
+            if (!archive)
+                return;
+            QString error;
+            std::vector<KnownStation> stations = archive->known_stations(error);
+            if (!error.isEmpty())
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, stations = std::move(stations)] { emit known_stations_found(stations); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void ArchiveKeeper::tell(const QString& text)

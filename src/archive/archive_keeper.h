@@ -21,10 +21,14 @@ public:
     void store(ReadToStore read);
     std::vector<StoredRead> reads(QString& error);
     std::optional<ArchivedRead> read(qint64 id, QString& error);
+    // Looks the known stations up on the archive's thread, after the stores asked for before; known_stations_found
+    // follows when the archive could be read.
+    void fetch_known_stations();
 
 signals:
     // Why a read was not stored, or that a damaged archive was set aside: once in the keeper's life.
     void notice(const QString& text);
+    void known_stations_found(const std::vector<KnownStation>& stations);
 
 private:
     // Lives on the thread; everything it does happens there.

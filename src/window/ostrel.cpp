@@ -453,6 +453,10 @@ void Ostrel::create_history_button()
     QWidget::setTabOrder(btn_fetch, btn_history);
     archive_ = std::make_unique<ArchiveKeeper>(default_archive_path());
     connect(archive_.get(), &ArchiveKeeper::notice, this, &Ostrel::take_archive_notice);
+    // Every station read before, and the ends of their trains, complete the entry from the start.
+    connect(archive_.get(), &ArchiveKeeper::known_stations_found, this,
+            [this](const std::vector<KnownStation>& stations) { set_known_stations(stations); });
+    archive_->fetch_known_stations();
 }
 
 void Ostrel::store_read(const FetchResult& result, const std::vector<TrainRecord>& records)
@@ -460,6 +464,7 @@ void Ostrel::store_read(const FetchResult& result, const std::vector<TrainRecord
     // The table is filled already; the archive works on its own thread.
     archive_->store({station_name, QDateTime::currentDateTimeUtc(),
                      station_search_url(source_url_, station_name).toString(), result.page_utf8, records});
+    archive_->fetch_known_stations();
 }
 
 void Ostrel::take_archive_notice(const QString& notice)
