@@ -591,7 +591,7 @@ TEST(OstrelCli, ChecksEveryOutputPlaceBeforeTheFirstRequest)
         EXPECT_EQ(run.out, "");
     }
     EXPECT_TRUE(site.server.requests().isEmpty());
-    EXPECT_EQ(entries(out.path()), QStringList({"a file"}));
+    EXPECT_EQ(entries(out.path()), QStringList({"a file", "out", "read-only"}));
     EXPECT_EQ(entries(writable), QStringList());
 }
 
