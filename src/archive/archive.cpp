@@ -469,8 +469,11 @@ bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, con
     if (!step_done(insert, error))
         return false;
     sqlite3_bind_int64(data.get(), 1, sqlite3_last_insert_rowid(db_.get()));
-    bind_blob(data.get(), 2, qCompress(packed));
-    bind_blob(data.get(), 3, qCompress(read.page_utf8));
+    // zlib's fastest level: a timetable's rows repeat so much that the default level saves little space and costs
+    // most of the time a large station's read takes to store.
+    constexpr int kCompression = 1;
+    bind_blob(data.get(), 2, qCompress(packed, kCompression));
+    bind_blob(data.get(), 3, qCompress(read.page_utf8, kCompression));
     return step_done(data, error);
 }
 

@@ -4,7 +4,8 @@
 # by console_driver.exe in a console (script(1) gives Wine a terminal, which Wine makes the console): a query
 # through the system proxy and its export, with the console's code page given back at exit; one Ctrl+C, after which
 # the run ends once the file being written is done; and two Ctrl+C while the workbook is being written, after
-# which nothing is left behind.
+# which nothing is left behind; and the reads stored in an %APPDATA% under a user name in Chinese characters,
+# listed and exported again with the site gone.
 set -euo pipefail
 zip="$(realpath "$1")" trust_ca="$(realpath "$2")" driver="$(realpath "$3")" site="$4" wine_run="$(realpath "$5")"
 prefix="$6"
@@ -27,7 +28,9 @@ fail() {
     exit 1
 }
 
-export HOME="$work/home" WINEPREFIX="$work/wine" WINEDEBUG=-all
+# Wine names the user's profile folder after $USER.
+export HOME="$work/home" WINEPREFIX="$work/wine" WINEDEBUG=-all USER=张三 LOGNAME=张三
+unset OSTREL_ARCHIVE
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 mkdir -p "$HOME" "$work/程序"
 (cd "$work/程序" && unzip -q "$zip")
@@ -105,4 +108,17 @@ in_console twice.txt 2 "$(windows_path "$out")\\.ostrel-*.tmp" -q --page "$(wind
 [[ ! -e "$out/大站_列车信息.xlsx" ]] || fail "the workbook was finished before the second Ctrl+C came"
 [[ "$(field twice.txt code_page_after)" == "$(field twice.txt code_page_before)" ]] ||
     fail "two Ctrl+C left the console in code page $(field twice.txt code_page_after)"
-echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C passed"
+
+# The archive: the reads above were stored in %APPDATA%, whose path holds the user's Chinese name, and are listed
+# and exported again offline.
+stop_site
+archive="$WINEPREFIX/drive_c/users/张三/AppData/Roaming/ostrel/archive.sqlite"
+[[ -f "$archive" ]] || fail "no archive in the user's %APPDATA%: $(find "$WINEPREFIX/drive_c/users" -name '*.sqlite')"
+wine "$cli" --history 北京 >history.tsv 2>history.err || fail "--history: $(cat history.err)"
+id="$(awk -F'\t' '$2 == "北京" && $4 == 3 { print $1; exit }' history.tsv)"
+[[ -n "$id" ]] || fail "the history does not list 北京's read: $(cat history.tsv history.err)"
+out="$work/存档"
+wine "$cli" -q --from-archive "$id" -o "$(windows_path "$out")" 2>restore.err || fail "--from-archive: $(cat restore.err)"
+[[ "$(workbook_trains "$out/北京_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "the stored read's workbook"
+cmp -s "$out/北京_信息.txt" "$work/张三/文档/北京_信息.txt" || fail "the stored read's report differs from the live one"
+echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, archive passed"
