@@ -89,7 +89,8 @@ QString help_text()
         "                          列出每站的共/始发/终到/过路趟数和重复信息条数\n"
         "  --delay 秒数            两次访问网站之间的间隔（默认1；可为0）\n"
         "  -q, --quiet             不显示进度，只报告失败\n"
-        "  --compare 先前 后来     比较同一车站的两份列车信息工作簿（站名_列车信息.xlsx），\n"
+        "  --compare 先前 后来     比较同一车站的两份列表：列车信息工作簿（站名_列车信息.xlsx）\n"
+        "                          或存档中的读取（archive:编号，编号见 --history），\n"
         "                          按类别（新增、停开、改号、改始发终到、改点）以制表符分隔列出变化；\n"
         "                          给出 -o 时另写“站名_变化.xlsx”\n"
         "  --archive 文件          存档用这个文件（默认：用户数据文件夹中的archive.sqlite，\n"
@@ -123,8 +124,10 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption no_archive("no-archive");
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
-    const QList<QCommandLineOption> all = {output, from,         encoding, page,    combined,   delay,   quiet,
-                                           help,   show_version, compare,  archive, no_archive, history, from_archive};
+    const QCommandLineOption changes("changes");
+    const QList<QCommandLineOption> all = {output,  from,       encoding, page,         combined,
+                                           delay,   quiet,      help,     show_version, compare,
+                                           archive, no_archive, history,  from_archive, changes};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -142,13 +145,18 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
     if (parser.isSet(compare)) {
-        const bool station_options =
-            parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) || parser.isSet(delay);
-        if (const auto error = compare_usage_error(parser.positionalArguments(), station_options))
+        const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
+                                parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
+                                parser.isSet(changes);
+        if (const auto error = compare_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
+        if (parser.isSet(archive) && parser.value(archive).isEmpty())
+            return usage_error(QStringLiteral("--archive 须给出文件名"));
         options.compare = true;
         options.stations = parser.positionalArguments();
         options.output_dir = parser.value(output);
+        options.archive_file = parser.value(archive);
+        options.no_archive = parser.isSet(no_archive);
         line.options = std::move(options);
         return line;
     }

@@ -7,6 +7,7 @@
 #include "model/train_summary.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace ostrel::cli {
 
@@ -51,6 +52,25 @@ QString RunArchive::once(const QString& notice)
         return {};
     told_ = true;
     return notice;
+}
+
+std::unique_ptr<Archive> open_stored_reads(const Options& options, QString& notice)
+{
+    const QString path = archive_path(options);
+    if (options.no_archive) {
+        notice = QStringLiteral("存档已由 --no-archive 关闭");
+        return nullptr;
+    }
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        notice = QStringLiteral("存档%1不存在").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    QString opened;
+    std::unique_ptr<Archive> archive = Archive::open(path, opened);
+    // A damaged file set aside leaves a new, empty archive: no stored read to find, and the user must hear why.
+    if (!opened.isEmpty())
+        notice = opened;
+    return archive;
 }
 
 QString archive_path(const Options& options)
