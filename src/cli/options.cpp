@@ -63,6 +63,8 @@ std::optional<QString> take_archive_options(const QCommandLineParser& parser, Op
         return std::nullopt;
     if (options.no_archive || (options.history && options.from_archive))
         return QStringLiteral("--history、--from-archive 与 --no-archive 不能同用");
+    if (options.changes)
+        return QStringLiteral("--changes 读取车站，不能与 --history、--from-archive 同用");
     if (!options.page_file.isEmpty() || !options.combined_file.isEmpty() || parser.isSet(QStringLiteral("from")))
         return QStringLiteral("--history、--from-archive 不读取车站，不能与 --page、--combined、--from 同用");
     if (options.from_archive && !options.stations.isEmpty())
@@ -99,6 +101,9 @@ QString help_text()
         "  --history [站名]        列出存档中的读取（或某站的），最新的在前，以Tab分隔：\n"
         "                          编号、站名、时间、共、始发、终到、过路、读到次数\n"
         "  --from-archive 编号     不访问网站，把存档中的这次读取导出到 -o 文件夹\n"
+        "  --changes               每站读取后与该站最近一次列车不同的存档比较：在标准输出列出\n"
+        "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
+        "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -174,8 +179,11 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         parser.isSet(encoding) ? list_encoding_named(parser.value(encoding)) : std::optional(ListEncoding::Detect);
     if (!list_encoding)
         return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
+    options.changes = parser.isSet(changes);
     if (std::optional<QString> reason = take_archive_options(parser, options))
         return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
+    if (options.changes && options.no_archive)
+        return usage_error(QStringLiteral("--changes 要与存档比较，不能与 --no-archive 同用"));
     for (const QString& list : parser.values(from)) {
         QString error;
         const auto names = read_station_list(list, *list_encoding, error);

@@ -31,19 +31,36 @@ RunArchive::RunArchive(const Options& options)
 {
 }
 
+Archive* RunArchive::archive()
+{
+    if (!opened_) {
+        opened_ = true;
+        archive_ = Archive::open(path_, open_notice_);
+    }
+    return archive_.get();
+}
+
 QString RunArchive::store(const ReadToStore& read)
 {
     if (!enabled_)
         return {};
-    QString notice;
-    if (!opened_) {
-        opened_ = true;
-        archive_ = Archive::open(path_, notice);
-    }
+    Archive* opened = archive();
+    // What opening said (a damaged file set aside, or why there is no archive) is told with the first store.
+    QString notice = open_notice_;
     QString error;
-    if (archive_ && !archive_->store(read, error))
+    if (opened && !opened->store(read, error))
         notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
     return notice.isEmpty() ? notice : once(notice);
+}
+
+EarlierRead RunArchive::earlier_read(const QString& station, const std::vector<TrainRecord>& records, QString& error)
+{
+    Archive* opened = enabled_ ? archive() : nullptr;
+    if (!opened) {
+        error = enabled_ ? open_notice_ : QStringLiteral("存档已关闭");
+        return {};
+    }
+    return opened->latest_differing_read(station, records, 0, error);
 }
 
 QString RunArchive::once(const QString& notice)

@@ -16,13 +16,19 @@ public:
 
     // What to tell the user, if anything.
     QString store(const ReadToStore& read);
+    // The station's latest stored read whose trains differ from `records`; `error` says why the archive could not
+    // tell.
+    EarlierRead earlier_read(const QString& station, const std::vector<TrainRecord>& records, QString& error);
 
 private:
     QString once(const QString& notice);
+    // Opened at first use; nothing when the archive cannot be used, open_notice_ then says why.
+    Archive* archive();
 
     QString path_;
     bool enabled_;
     bool opened_ = false;
+    QString open_notice_;
     bool told_ = false;
     std::unique_ptr<Archive> archive_;
 };
