@@ -419,7 +419,8 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
     const QByteArray packed = pack_records(read.records);
     const QByteArray hash = QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
     Statement last = prepare(
-        "SELECT id, records_hash, read_at, sightings FROM reads WHERE station = ?1 ORDER BY id DESC LIMIT 1", error);
+        "SELECT id, records_hash, read_at, sightings, total FROM reads WHERE station = ?1 ORDER BY id DESC LIMIT 1",
+        error);
     if (!last)
         return false;
     bind_text(last.get(), 1, read.station.toUtf8());
@@ -428,6 +429,8 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
         if (blob_column(last.get(), 1) == hash)
             return true;
         // The same trains in another order are no new timetable either.
+        if (sqlite3_column_int64(last.get(), 4) != static_cast<sqlite3_int64>(read.records.size()))
+            return false;
         QString ignored;
         const std::optional<std::vector<TrainRecord>> stored = records_of(sqlite3_column_int64(last.get(), 0), ignored);
         return stored && same_trains(*stored, read.records);
