@@ -106,6 +106,9 @@ TEST(CompareWindow, ComparesWithTheLatestStoredReadWhoseTrainsDifferByDefault)
     ASSERT_NE(changes, nullptr);
     EXPECT_TRUE(changes->isVisible());
     EXPECT_EQ(CompareWindow::counts(changes), kRevision);
+    EXPECT_TRUE(changes->windowTitle().startsWith(QStringLiteral("武汉的变化（与")));
+    EXPECT_TRUE(changes->windowTitle().endsWith(QStringLiteral(" 的存档比较）")))
+        << changes->windowTitle().toStdString();
     EXPECT_TRUE(w.f->boxes.boxes().isEmpty());
 
     // Read again unchanged, the latest stored read is this list: the one before it is compared.

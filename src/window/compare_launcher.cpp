@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -50,13 +51,20 @@ bool told_no_station(QWidget* parent, const QString& station)
     return true;
 }
 
+// `since` names the earlier list in the title: the user must see which one the default picked.
 ChangesWindow* open_changes(QWidget* parent, const QString& station, const std::vector<TrainRecord>& earlier,
-                            const TrainList& list)
+                            const QString& since, const TrainList& list)
 {
     auto* window = new ChangesWindow(station, compare_schedules(earlier, records_of(list)), parent);
+    window->setWindowTitle(QStringLiteral("%1的变化（与%2比较）").arg(station, since));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
+}
+
+QString stored_read_name(const StoredRead& read)
+{
+    return QStringLiteral("%1 的存档").arg(local_minute(read.last_seen_at));
 }
 
 } // namespace
@@ -79,7 +87,7 @@ ChangesWindow* compare_with_workbook(QWidget* parent, const QString& station, co
         message_box::error(parent, QStringLiteral("错误"), earlier.error);
         return nullptr;
     }
-    return open_changes(parent, station, earlier.records, list);
+    return open_changes(parent, station, earlier.records, QFileInfo(path).fileName(), list);
 }
 
 CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const TrainList& list,
@@ -114,7 +122,8 @@ ChangesWindow* CompareLauncher::compare_with_latest_differing()
     const EarlierRead earlier =
         archive_.latest_differing_read(now.station, records_of(list_), now.stored_read_id, error);
     if (earlier.differing)
-        return open_changes(parent_, now.station, earlier.differing->records, list_);
+        return open_changes(parent_, now.station, earlier.differing->records, stored_read_name(earlier.differing->read),
+                            list_);
     QString text;
     if (!error.isEmpty())
         text = QStringLiteral("无法读取存档：%1").arg(error);
@@ -165,7 +174,7 @@ ChangesWindow* CompareLauncher::compare_with_stored_read(qint64 id)
         message_box::error(parent_, QStringLiteral("错误"), error);
         return nullptr;
     }
-    return open_changes(parent_, current_().station, stored->records, list_);
+    return open_changes(parent_, current_().station, stored->records, stored_read_name(stored->read), list_);
 }
 
 ChangesWindow* CompareLauncher::compare_with_workbook()
