@@ -24,6 +24,7 @@ using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
+using ostrel::testing::search_target;
 using ostrel::testing::station_page;
 using namespace std::chrono_literals;
 
@@ -85,11 +86,6 @@ private:
 Finished run_cli(const QStringList& arguments, const QString& folder)
 {
     return CliProcess(QStringLiteral(OSTREL_CLI), arguments, folder).wait();
-}
-
-QByteArray search_target(const QByteArray& station)
-{
-    return kSearchPath + "?name=" + station.toPercentEncoding();
 }
 
 // A site with a page for each of a few stations; others get 404.

@@ -2,6 +2,7 @@
 // 比较… in the window against the archive: by default the latest stored read whose trains differ, an offer of the
 // other ways when there is none, and a stored read picked from the station's.
 
+#include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
@@ -23,21 +24,15 @@ using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::QueryFixture;
 using ostrel::testing::Response;
+using ostrel::testing::search_target;
 using ostrel::testing::station_page;
 
 namespace {
 
-QByteArray search_target(const QByteArray& station)
-{
-    return kSearchPath + "?name=" + station.toPercentEncoding();
-}
-
 // The site, the window's own archive and working folder, and the window, for one test.
 struct CompareWindow {
-    CompareWindow() : previous_archive(qgetenv("OSTREL_ARCHIVE")), previous_folder(QDir::currentPath())
+    CompareWindow()
     {
-        qputenv("OSTREL_ARCHIVE", folder.filePath(QStringLiteral("archive.sqlite")).toUtf8());
-        QDir::setCurrent(folder.path());
         serve_wuhan(false);
         server.set_response(search_target("长沙"),
                             Response::page(station_page({{"G5", "北京", "广州", "09:00", "09:05"}})));
@@ -47,8 +42,6 @@ struct CompareWindow {
     {
         f.reset();
         set_workbook_picker({});
-        qputenv("OSTREL_ARCHIVE", previous_archive);
-        QDir::setCurrent(previous_folder);
     }
     // 武汉 before the revision, or after it: G1 retimed, G3 stopped, D5 new.
     void serve_wuhan(bool revised)
@@ -79,9 +72,7 @@ struct CompareWindow {
         return window->findChild<QLabel*>(QStringLiteral("changes_counts"))->text();
     }
 
-    QTemporaryDir folder;
-    QByteArray previous_archive;
-    QString previous_folder;
+    ostrel::testing::ArchiveFolder files;
     HttpsServer server;
     std::unique_ptr<QueryFixture> f;
 };

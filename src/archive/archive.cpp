@@ -100,6 +100,11 @@ std::optional<std::vector<TrainRecord>> stored_records(const QByteArray& compres
     return packed ? unpack_records(*packed) : std::nullopt;
 }
 
+QString damaged_read(qint64 id)
+{
+    return QStringLiteral("存档中编号为%1的读取已损坏").arg(id);
+}
+
 StoredRead read_row(sqlite3_stmt* statement)
 {
     StoredRead read;
@@ -535,19 +540,13 @@ std::optional<ArchivedRead> Archive::read(qint64 id, QString& error)
     start_deadline(kOperationLimit);
     const QByteArray sql =
         QByteArray(kReadColumns) + ", records, page, sightings FROM reads JOIN read_data ON read_id = id WHERE id = ?1";
-    Statement select = prepare(sql.constData(), error);
+    const Statement select = row_of_read(sql.constData(), id, error);
     if (!select)
         return std::nullopt;
-    sqlite3_bind_int64(select.get(), 1, id);
-    const int code = sqlite3_step(select.get());
-    if (code != SQLITE_ROW) {
-        error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
-        return std::nullopt;
-    }
     std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 11));
     const std::optional<QByteArray> page = uncompress_at_most(blob_column(select.get(), 12), kMaxValueBytes);
     if (!records || !page) {
-        error = QStringLiteral("存档中编号为%1的读取已损坏").arg(id);
+        error = damaged_read(id);
         return std::nullopt;
     }
     ArchivedRead archived{read_row(select.get()), std::move(*records), *page, {}};
@@ -559,20 +558,27 @@ std::optional<ArchivedRead> Archive::read(qint64 id, QString& error)
     return archived;
 }
 
-std::optional<std::vector<TrainRecord>> Archive::records_of(qint64 id, QString& error)
+Archive::Statement Archive::row_of_read(const char* sql, qint64 id, QString& error)
 {
-    Statement select = prepare("SELECT records FROM read_data WHERE read_id = ?1", error);
+    Statement select = prepare(sql, error);
     if (!select)
-        return std::nullopt;
+        return select;
     sqlite3_bind_int64(select.get(), 1, id);
     const int code = sqlite3_step(select.get());
-    if (code != SQLITE_ROW) {
-        error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
+    if (code == SQLITE_ROW)
+        return select;
+    error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
+    return Statement(nullptr);
+}
+
+std::optional<std::vector<TrainRecord>> Archive::records_of(qint64 id, QString& error)
+{
+    const Statement select = row_of_read("SELECT records FROM read_data WHERE read_id = ?1", id, error);
+    if (!select)
         return std::nullopt;
-    }
     std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 0));
     if (!records)
-        error = QStringLiteral("存档中编号为%1的读取已损坏").arg(id);
+        error = damaged_read(id);
     return records;
 }
 

@@ -109,6 +109,8 @@ private:
     bool store_in_transaction(const ReadToStore& read, QString& error);
     bool add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error);
     bool insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error);
+    // The statement on the read's row (its id bound as ?1), or nothing: `error` then says the read is missing.
+    Statement row_of_read(const char* sql, qint64 id, QString& error);
     std::optional<std::vector<TrainRecord>> records_of(qint64 id, QString& error);
     bool add_endpoints(const std::vector<TrainRecord>& records, QString& error);
     QString last_error() const;
