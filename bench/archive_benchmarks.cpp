@@ -53,6 +53,25 @@ void store_read(benchmark::State& state, int trains)
     }
 }
 
+// The comparison's default: the station's latest read holds the same trains, so the one before it is found and
+// read whole. Two lists unpacked and compared as sets, and one read's page.
+void latest_differing_read(benchmark::State& state, int trains)
+{
+    QTemporaryDir folder;
+    const auto archive = open_archive(folder.filePath(QStringLiteral("archive.sqlite")));
+    ReadToStore read = page_read(trains, kFirstDay);
+    read.records[0].train_no = "X1";
+    store_or_throw(*archive, read);
+    read = page_read(trains, kFirstDay.addDays(1));
+    store_or_throw(*archive, read);
+    for (auto _ : state) {
+        QString error;
+        const EarlierRead earlier = archive->latest_differing_read(read.station, read.records, 0, error);
+        if (!earlier.differing)
+            throw std::runtime_error("latest differing read: " + error.toStdString());
+    }
+}
+
 // An archive of 10,000 distinct reads over 500 stations, made once.
 Archive& archive_of_10000_reads()
 {
@@ -124,6 +143,7 @@ void register_archive_benchmarks(const std::vector<int>& train_counts)
         const auto named = [trains](std::string name) { return name.append("/").append(std::to_string(trains)); };
         register_checked(named("archive_store_read"), store_read, trains);
         register_checked(named("archive_year_of_unchanged_reads"), year_of_unchanged_reads, trains);
+        register_checked(named("archive_latest_differing_read"), latest_differing_read, trains);
     }
     register_checked("archive_history_query/10000_reads", history_query, 0);
     register_checked("archive_history_window_fill/10000_reads", history_window_fill, 0);

@@ -186,6 +186,64 @@ TEST(Archive, UnchangedRecordsAreOnlySightedAgain)
     EXPECT_LT(a_year - one_read, (two_reads - a_year) / 2) << one_read << " " << a_year << " " << two_reads;
 }
 
+TEST(Archive, FindsTheLatestStoredReadWhoseTrainsDiffer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    const QString station = QStringLiteral("武汉");
+    const std::vector<TrainRecord> first = trains(5);
+    const std::vector<TrainRecord> second = trains(6);
+    std::vector<TrainRecord> reordered = second;
+    std::reverse(reordered.begin(), reordered.end());
+    {
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(store(*archive, a_read(station, first, kMorning)));
+        ASSERT_TRUE(store(*archive, a_read(station, second, kMorning.addDays(1))));
+        // The same trains listed in another order are only seen again.
+        ASSERT_TRUE(store(*archive, a_read(station, reordered, kMorning.addDays(2))));
+        ASSERT_TRUE(store(*archive, a_read(QStringLiteral("武汉东"), trains(2, 1), kMorning.addDays(3))));
+        const std::vector<StoredRead> reads = all_reads(*archive, station);
+        ASSERT_EQ(reads.size(), 2u);
+        EXPECT_EQ(reads[0].times_seen, 2);
+    }
+    const auto archive = open_archive(path);
+    ASSERT_TRUE(archive);
+    const struct {
+        std::vector<TrainRecord> list;
+        qint64 before_id;
+        std::optional<qint64> differing; // the read found
+    } cases[] = {
+        {reordered, 0, 1},        // the latest is the same trains: the one before it
+        {first, 0, 2},            // the latest differs
+        {trains(6, 2), 0, 2},     // a new list: the latest
+        {first, 2, std::nullopt}, // stored before read 2, only the same trains
+        {second, 2, 1},           //
+        {first, 1, std::nullopt}, // nothing stored before read 1
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const ostrel::EarlierRead earlier = archive->latest_differing_read(station, c.list, c.before_id, error);
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(earlier.station_stored, c.before_id != 1) << c.before_id;
+        ASSERT_EQ(earlier.differing.has_value(), c.differing.has_value()) << c.list.size() << " " << c.before_id;
+        if (c.differing) {
+            EXPECT_EQ(earlier.differing->read.id, *c.differing);
+            EXPECT_EQ(earlier.differing->records, *c.differing == 1 ? first : second); // whole, in page order
+        }
+    }
+    QString error;
+    EXPECT_FALSE(archive->latest_differing_read(QStringLiteral("长沙"), first, 0, error).station_stored);
+    EXPECT_EQ(error, QString());
+
+    // A train listed twice is not the same list as it listed once beside another.
+    const TrainRecord a = first[0], b = first[1];
+    EXPECT_TRUE(ostrel::same_trains({a, b, a}, {a, a, b}));
+    EXPECT_FALSE(ostrel::same_trains({a, a, b}, {a, b, b}));
+    EXPECT_FALSE(ostrel::same_trains({a, a}, {a}));
+    EXPECT_TRUE(ostrel::same_trains({}, {}));
+}
+
 TEST(Archive, KnowsEveryStationReadAndEveryStartAndEndSeen)
 {
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +55,7 @@ struct CompareFixture : testing::WindowFixture {
         QDir::setCurrent(previous);
     }
 
-    // Runs 比较… from the table's menu with the file dialog answering `answer`.
+    // Runs 比较… ▸ 与工作簿比较… from the table's menu with the file dialog answering `answer`.
     ChangesWindow* compare_with(const QString& answer)
     {
         set_workbook_picker([this, answer](QWidget*, const QString& suggested) {
@@ -64,7 +65,9 @@ struct CompareFixture : testing::WindowFixture {
         QAction* action = window->tree->findChild<QAction*>(QStringLiteral("action_compare"));
         EXPECT_NE(action, nullptr);
         EXPECT_TRUE(window->tree->actions().contains(action)); // in the table's context menu
-        action->trigger();
+        QAction* workbook = action->menu()->findChild<QAction*>(QStringLiteral("compare_workbook"));
+        EXPECT_NE(workbook, nullptr);
+        workbook->trigger();
         return root->findChild<ChangesWindow*>();
     }
     QString path(const QString& name) const { return folder.filePath(name); }

@@ -24,6 +24,7 @@ using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
+using ostrel::testing::search_target;
 using ostrel::testing::station_page;
 using namespace std::chrono_literals;
 
@@ -85,11 +86,6 @@ private:
 Finished run_cli(const QStringList& arguments, const QString& folder)
 {
     return CliProcess(QStringLiteral(OSTREL_CLI), arguments, folder).wait();
-}
-
-QByteArray search_target(const QByteArray& station)
-{
-    return kSearchPath + "?name=" + station.toPercentEncoding();
 }
 
 // A site with a page for each of a few stations; others get 404.
@@ -323,6 +319,8 @@ TEST(OstrelCli, ExitStatusAndUsageErrors)
         {{"--history", "武汉", "长沙"}, "--history 最多配一个站名"},
         {{"--history", "--no-archive"}, "不能同用"},
         {{"--history", "--page", "p.html"}, "不能与 --page"},
+        {{"--changes", "--no-archive", "武汉"}, "--changes 要与存档比较，不能与 --no-archive 同用"},
+        {{"--changes", "--history"}, "--changes 读取车站，不能与 --history"},
     };
     for (const auto& c : cases) {
         const Finished run = run_cli(c.arguments, out.path());
@@ -732,4 +730,72 @@ TEST(OstrelCli, TwoRunsStoringAtOnceBothSucceed)
         EXPECT_EQ(finished.exit_code, 0) << finished.err.toStdString();
     }
     EXPECT_EQ(run_cli({"--archive", archive, "--history"}, out.path()).out.count(u'\n'), 4);
+}
+
+TEST(OstrelCli, ChangesComparesEachStationWithItsLatestStoredReadWhoseTrainsDiffer)
+{
+    Site site;
+    QTemporaryDir out;
+    const QStringList archive = {"--archive", out.filePath("archive.sqlite"), "--changes", "--delay", "0"};
+    Finished first = site.start(archive + QStringList{"-o", out.filePath("first"), "武汉", "长沙"}, out.path()).wait();
+    EXPECT_EQ(first.exit_code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("武汉\t没有可比较的先前存档\n")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("长沙\t没有可比较的先前存档\n")) << first.out.toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath("first/武汉_变化.xlsx")));
+
+    // G1 retimed, G3 stopped, D5 new; 长沙 as before; 西安 not on the site.
+    site.server.set_response(search_target("武汉"),
+                             Response::page(station_page({{"G1", "武汉", "北京", "----", "08:04"},
+                                                          {"K9", "广州", "武汉", "10:00", "----"},
+                                                          {"D5", "武汉", "上海", "----", "11:00"}})));
+    const QString combined = out.filePath("全线.xlsx");
+    const QString counts = "武汉\t新增1，停开1，改号0，改始发终到0，改点1，不变1\n";
+    Finished second = site.start(archive + QStringList{"-q", "--combined", combined, "-o", out.filePath("second"),
+                                                       "武汉", "长沙", "西安"},
+                                 out.path())
+                          .wait();
+    EXPECT_EQ(second.exit_code, 1); // 西安
+    // Quiet shows the counts all the same: they are what was asked for.
+    EXPECT_EQ(second.out, counts + "长沙\t没有可比较的先前存档（先前存档的列车与本次相同）\n");
+    EXPECT_TRUE(QFile::exists(out.filePath("second/武汉_列车信息.xlsx")));
+    EXPECT_FALSE(QFile::exists(out.filePath("second/长沙_变化.xlsx")));
+    const auto changes = read_workbook(out.filePath("second/武汉_变化.xlsx"));
+    ASSERT_EQ(changes.load_error, "");
+    ASSERT_EQ(changes.rows.size(), 4u);
+    EXPECT_EQ(changes.rows[3][1].value, "G1");
+    EXPECT_EQ(changes.rows[3][11].value, "+4");
+
+    const auto book = read_workbook(combined);
+    ASSERT_EQ(book.load_error, "");
+    EXPECT_TRUE(book.bad_parts.isEmpty()) << book.bad_parts.join("; ").toStdString();
+    EXPECT_EQ(book.sheet_names, QStringList({"汇总", "变化", "武汉", "长沙"}));
+    const auto& sheet = book.sheets.at("变化");
+    ASSERT_EQ(sheet.size(), 3u);
+    const QStringList heading = {"车站", "新增", "停开", "改号", "改始发终到", "改点", "不变"};
+    const QStringList wuhan = {"武汉", "1", "1", "0", "0", "1", "1"};
+    for (int c = 0; c < heading.size(); ++c) {
+        EXPECT_EQ(sheet[0][std::size_t(c)].value, heading[c]);
+        EXPECT_EQ(sheet[1][std::size_t(c)].value, wuhan[c]);
+        EXPECT_EQ(sheet[1][std::size_t(c)].type, c == 0 ? "s" : "n") << c;
+    }
+    EXPECT_EQ(sheet[2][0].value, "长沙");
+    EXPECT_EQ(sheet[2][1].value, "没有可比较的先前存档（先前存档的列车与本次相同）");
+
+    // Read again unchanged: still compared with the first read, the latest whose trains differ.
+    Finished third = site.start(archive + QStringList{"-q", "-o", out.filePath("third"), "武汉"}, out.path()).wait();
+    EXPECT_EQ(third.exit_code, 0) << third.err.toStdString();
+    EXPECT_EQ(third.out, counts);
+
+    // An archive it cannot use costs neither the read nor its files, but the comparison asked for fails.
+    const QString not_ours = out.filePath("notes.txt");
+    QFile notes(not_ours);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("行程笔记\n") > 0);
+    notes.close();
+    Finished unusable =
+        site.start({"--archive", not_ours, "--changes", "-q", "-o", out.filePath("fourth"), "武汉"}, out.path()).wait();
+    EXPECT_EQ(unusable.exit_code, 1);
+    EXPECT_EQ(unusable.out, "");
+    EXPECT_TRUE(unusable.err.contains("ostrel-cli: 武汉：无法与存档比较：")) << unusable.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out.filePath("fourth/武汉_列车信息.xlsx")));
+    EXPECT_EQ(contents(not_ours), "行程笔记\n");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "export/exporter.h"
 #include "support/files.h"
+#include "support/station_page.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
@@ -133,6 +134,10 @@ TEST(CompareCli, UsageErrors)
         {"--compare", reads.earlier, reads.later, reads.later},
         {"--compare", reads.earlier, reads.later, "--page", "page.html"},
         {"--compare", reads.earlier, reads.later, "--combined", "all.xlsx"},
+        {"--compare", "archive:x", reads.later},
+        {"--compare", reads.earlier, "archive:"},
+        {"--compare", "archive:0", "archive:2"},
+        {"--compare", "archive:1", "archive:2", "--history"},
     };
     for (const QStringList& arguments : cases) {
         const Finished run = run_cli(arguments, reads.dir.path());
@@ -140,6 +145,82 @@ TEST(CompareCli, UsageErrors)
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("ostrel-cli: --compare "))) << run.err.toStdString();
         EXPECT_EQ(run.out, QString());
     }
+}
+
+// Two reads of 武汉 stored from saved pages, a revision apart: read 1, then read 2; read 1's export in "first".
+struct StoredReads {
+    QTemporaryDir dir;
+    QString archive = dir.filePath(QStringLiteral("存档/archive.sqlite"));
+
+    StoredReads()
+    {
+        store({{"G1", "上海", "北京", "08:00", "08:05"}, {"T9", "武汉", "广州", "----", "09:00"}}, "first");
+        store({{"G1", "上海", "北京", "08:02", "08:07"},
+               {"T109", "武汉", "广州", "----", "09:00"},
+               {"D3", "天津", "武汉", "10:00", "----"}},
+              "second");
+    }
+    void store(std::initializer_list<testing::PageRow> rows, const QString& folder)
+    {
+        QFile page(dir.filePath(folder + QStringLiteral(".html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly) && page.write(testing::station_page(rows)) > 0);
+        page.close();
+        const Finished run =
+            run_cli({"--archive", archive, "--page", page.fileName(), "-q", "-o", folder, "武汉"}, dir.path());
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    }
+    Finished compare(const QStringList& arguments) const
+    {
+        return run_cli(QStringList{"--archive", archive, "--compare"} + arguments, dir.path());
+    }
+};
+
+TEST(CompareCli, EitherSideMayBeAStoredRead)
+{
+    const StoredReads reads;
+    const QString changes =
+        kHeadingLine + QStringLiteral("新增\tD3\t\t\t\t\t\t天津\t武汉\t10:00\t----\t\n"
+                                      "改号\tT109\tT9\t武汉\t广州\t----\t09:00\t武汉\t广州\t----\t09:00\t\n"
+                                      "改点\tG1\t\t上海\t北京\t08:00\t08:05\t上海\t北京\t08:02\t08:07\t+2\n");
+    const Finished stored = reads.compare({"archive:1", "archive:2", "-o", "out"});
+    EXPECT_EQ(stored.exit_code, 0) << stored.err.toStdString();
+    EXPECT_EQ(stored.out, changes);
+    // Named after the stored read's station.
+    const testing::WorkbookContent book =
+        testing::read_workbook(reads.dir.filePath(QStringLiteral("out/武汉_变化.xlsx")));
+    ASSERT_EQ(book.load_error, QString());
+    EXPECT_EQ(book.rows.size(), 4u);
+
+    // Read 1's own export against read 2, and the other way round.
+    const Finished mixed = reads.compare({"first/武汉_列车信息.xlsx", "archive:2"});
+    EXPECT_EQ(mixed.exit_code, 0) << mixed.err.toStdString();
+    EXPECT_EQ(mixed.out, changes);
+    const Finished back = reads.compare({"archive:2", "first/武汉_列车信息.xlsx"});
+    EXPECT_EQ(back.exit_code, 0) << back.err.toStdString();
+    EXPECT_TRUE(back.out.contains(QStringLiteral("\n停开\tD3\t"))) << back.out.toStdString();
+}
+
+TEST(CompareCli, AStoredReadThatCannotBeHadFailsNamingTheSide)
+{
+    const StoredReads reads;
+    const QString missing = reads.dir.filePath(QStringLiteral("none.sqlite"));
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{"archive:1", "archive:9"}, "ostrel-cli: 无法读取“archive:9”：存档中没有编号为9的读取\n"},
+        {{"archive:1", "archive:2", "--no-archive"}, "ostrel-cli: 无法读取“archive:1”：存档已由 --no-archive 关闭\n"},
+        {{"archive:2", "first/武汉_列车信息.xlsx", "--archive", missing},
+         "ostrel-cli: 无法读取“archive:2”：存档" + missing + "不存在\n"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = reads.compare(c.arguments + QStringList{"-o", "out"});
+        EXPECT_EQ(run.exit_code, 1) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.out, QString());
+    }
+    EXPECT_FALSE(QFile::exists(missing)) << "no archive made only to be found empty";
+    EXPECT_FALSE(QDir(reads.dir.filePath(QStringLiteral("out"))).exists());
 }
 
 } // namespace

@@ -21,39 +21,17 @@
 #include <gtest/gtest.h>
 
 using ostrel::HistoryWindow;
+using ostrel::testing::ArchiveFolder;
 using ostrel::testing::contents;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::QueryFixture;
 using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
+using ostrel::testing::search_target;
 using ostrel::testing::station_page;
 
 namespace {
-
-QByteArray search_target(const QByteArray& station)
-{
-    return kSearchPath + "?name=" + station.toPercentEncoding();
-}
-
-// The window's archive file and working folder for one test.
-struct ArchiveFolder {
-    ArchiveFolder() : previous_archive(qgetenv("OSTREL_ARCHIVE")), previous_folder(QDir::currentPath())
-    {
-        qputenv("OSTREL_ARCHIVE", archive().toUtf8());
-        QDir::setCurrent(folder.path());
-    }
-    ~ArchiveFolder()
-    {
-        qputenv("OSTREL_ARCHIVE", previous_archive);
-        QDir::setCurrent(previous_folder);
-    }
-    QString archive() const { return folder.filePath(QStringLiteral("archive.sqlite")); }
-
-    QTemporaryDir folder;
-    QByteArray previous_archive;
-    QString previous_folder;
-};
 
 // What the window shows after a read.
 struct Shown {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,7 +64,7 @@ bool save_changes_window(ostrel::Ostrel& window, QWidget& root, const QString& p
         return false;
     const QString earlier = folder.filePath(QStringLiteral("北京_列车信息.xlsx"));
     ostrel::set_workbook_picker([&](QWidget*, const QString&) { return earlier; });
-    window.tree->findChild<QAction*>(QStringLiteral("action_compare"))->trigger();
+    window.compare_launcher->menu()->findChild<QAction*>(QStringLiteral("compare_workbook"))->trigger();
     auto* changes = root.findChild<ostrel::ChangesWindow*>();
     if (!changes)
         return false;
@@ -79,6 +80,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc != 2 && argc != 3)
         return 2;
+    // The demo read goes to an archive of its own, never the user's.
+    QTemporaryDir archive_folder;
+    qputenv("OSTREL_ARCHIVE", archive_folder.filePath(QStringLiteral("archive.sqlite")).toUtf8());
     ostrel::testing::HttpsServer server;
     server.set_response(ostrel::testing::kSearchPath, ostrel::testing::Response::page(demo_page()));
     QWidget root;

@@ -106,7 +106,8 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
         {"btn_exit", 3, 2, 1, QMargins(10, 10, 10, 10), south_east},
         {"btn_export", 3, 1, 1, QMargins(10, 10, 10, 10), south_east},
         {"footer_label", 4, 0, 3, QMargins(10, 10, 10, 10), south_east},
-        {"btn_history", 0, 3, 1, QMargins(5, 10, 5, 10), west}, // in the free cell right of 读取
+        {"btn_history", 0, 3, 1, QMargins(5, 10, 5, 10), west},         // in the free cell right of 读取
+        {"btn_compare", 3, 0, 1, QMargins(10, 10, 10, 10), south_east}, // in the free cell left of 导出
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
@@ -130,7 +131,8 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
 
     // Tab walks the controls in reading order, 导出 (left) before 退出程序, and comes round to the entry.
     EXPECT_EQ(tab_walk(f.window->entry_station),
-              QStringLiteral("entry_station btn_fetch btn_history tree info_text btn_export btn_exit entry_station"));
+              QStringLiteral(
+                  "entry_station btn_fetch btn_history tree info_text btn_compare btn_export btn_exit entry_station"));
     f.root->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.root.get()));
     f.window->btn_export->setFocus();
@@ -140,8 +142,9 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
     EXPECT_TRUE(f.window->entry_station->hasFocus());
     // With the find bar open, its controls come right after the table.
     f.window->open_find_bar();
-    EXPECT_EQ(tab_walk(f.window->tree), QStringLiteral("tree find_field 始发车 终到车 过路车 find_close info_text "
-                                                       "btn_export btn_exit entry_station btn_fetch btn_history tree"));
+    EXPECT_EQ(tab_walk(f.window->tree),
+              QStringLiteral("tree find_field 始发车 终到车 过路车 find_close info_text btn_compare "
+                             "btn_export btn_exit entry_station btn_fetch btn_history tree"));
 
     EXPECT_EQ(f.window->label_station->text(), QStringLiteral("请输入站名:"));
     EXPECT_EQ(f.window->info_label->text(), QStringLiteral("信息框:"));
@@ -149,6 +152,38 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
     EXPECT_EQ(f.window->btn_exit->text(), QStringLiteral("退出程序"));
     EXPECT_EQ(f.window->btn_export->text(), QStringLiteral("导出"));
     EXPECT_TRUE(f.window->entry_station->text().isEmpty());
+}
+
+// 比较… takes free space only: without it, every other widget has the same place and size, at the tests' window size
+// and at a larger screen's.
+TEST(Window, TheCompareButtonMovesNoOtherWidget)
+{
+    WindowFixture f;
+    QWidget* compare_cell = f.root->findChild<QWidget*>(QStringLiteral("cell_btn_compare"));
+    ASSERT_NE(compare_cell, nullptr);
+    const auto geometries = [&f] {
+        f.root->layout()->activate();
+        QStringList all;
+        for (const QWidget* widget : f.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (widget->isVisible() && widget->objectName() != QLatin1String("cell_btn_compare")) {
+                const QRect r = widget->geometry();
+                all.append(QStringLiteral("%1 %2,%3 %4x%5")
+                               .arg(widget->objectName())
+                               .arg(r.x())
+                               .arg(r.y())
+                               .arg(r.width())
+                               .arg(r.height()));
+            }
+        }
+        return all;
+    };
+    for (const QSize size : {f.root->size(), QSize(800, 600)}) {
+        f.root->resize(size);
+        compare_cell->show();
+        const QStringList with_button = geometries();
+        compare_cell->hide();
+        EXPECT_EQ(geometries().join(u'\n').toStdString(), with_button.join(u'\n').toStdString()) << size.width();
+    }
 }
 
 TEST(Window, TableViewHasSixHeadedColumnsOfEightyPixels)

@@ -93,6 +93,18 @@ void bind_blob(sqlite3_stmt* statement, int index, const QByteArray& bytes)
                       SQLITE_TRANSIENT);
 }
 
+// Nothing when the blob is not a whole list, as from a file edited by hand.
+std::optional<std::vector<TrainRecord>> stored_records(const QByteArray& compressed)
+{
+    const std::optional<QByteArray> packed = uncompress_at_most(compressed, kMaxValueBytes);
+    return packed ? unpack_records(*packed) : std::nullopt;
+}
+
+QString damaged_read(qint64 id)
+{
+    return QStringLiteral("存档中编号为%1的读取已损坏").arg(id);
+}
+
 StoredRead read_row(sqlite3_stmt* statement)
 {
     StoredRead read;
@@ -412,12 +424,23 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
     const QByteArray packed = pack_records(read.records);
     const QByteArray hash = QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
     Statement last = prepare(
-        "SELECT id, records_hash, read_at, sightings FROM reads WHERE station = ?1 ORDER BY id DESC LIMIT 1", error);
+        "SELECT id, records_hash, read_at, sightings, total FROM reads WHERE station = ?1 ORDER BY id DESC LIMIT 1",
+        error);
     if (!last)
         return false;
     bind_text(last.get(), 1, read.station.toUtf8());
     const int found = sqlite3_step(last.get());
-    if (found == SQLITE_ROW && blob_column(last.get(), 1) == hash) {
+    const auto unchanged = [&] {
+        if (blob_column(last.get(), 1) == hash)
+            return true;
+        // The same trains in another order are no new timetable either.
+        if (sqlite3_column_int64(last.get(), 4) != static_cast<sqlite3_int64>(read.records.size()))
+            return false;
+        QString ignored;
+        const std::optional<std::vector<TrainRecord>> stored = records_of(sqlite3_column_int64(last.get(), 0), ignored);
+        return stored && same_trains(*stored, read.records);
+    };
+    if (found == SQLITE_ROW && unchanged()) {
         const qint64 id = sqlite3_column_int64(last.get(), 0);
         const qint64 first_read = sqlite3_column_int64(last.get(), 2);
         const QByteArray sightings = blob_column(last.get(), 3);
@@ -520,22 +543,13 @@ std::optional<ArchivedRead> Archive::read(qint64 id, QString& error)
     start_deadline(kOperationLimit);
     const QByteArray sql =
         QByteArray(kReadColumns) + ", records, page, sightings FROM reads JOIN read_data ON read_id = id WHERE id = ?1";
-    Statement select = prepare(sql.constData(), error);
+    const Statement select = row_of_read(sql.constData(), id, error);
     if (!select)
         return std::nullopt;
-    sqlite3_bind_int64(select.get(), 1, id);
-    const int code = sqlite3_step(select.get());
-    if (code != SQLITE_ROW) {
-        error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> packed = uncompress_at_most(blob_column(select.get(), 11), kMaxValueBytes);
+    std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 11));
     const std::optional<QByteArray> page = uncompress_at_most(blob_column(select.get(), 12), kMaxValueBytes);
-    std::optional<std::vector<TrainRecord>> records;
-    if (packed)
-        records = unpack_records(*packed);
     if (!records || !page) {
-        error = QStringLiteral("存档中编号为%1的读取已损坏").arg(id);
+        error = damaged_read(id);
         return std::nullopt;
     }
     ArchivedRead archived{read_row(select.get()), std::move(*records), *page, {}};
@@ -545,6 +559,63 @@ std::optional<ArchivedRead> Archive::read(qint64 id, QString& error)
         archived.seen_again_at.push_back(archived.read.read_at.addSecs(seconds));
     }
     return archived;
+}
+
+Archive::Statement Archive::row_of_read(const char* sql, qint64 id, QString& error)
+{
+    Statement select = prepare(sql, error);
+    if (!select)
+        return select;
+    sqlite3_bind_int64(select.get(), 1, id);
+    const int code = sqlite3_step(select.get());
+    if (code == SQLITE_ROW)
+        return select;
+    error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
+    return Statement(nullptr);
+}
+
+std::optional<std::vector<TrainRecord>> Archive::records_of(qint64 id, QString& error)
+{
+    const Statement select = row_of_read("SELECT records FROM read_data WHERE read_id = ?1", id, error);
+    if (!select)
+        return std::nullopt;
+    std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 0));
+    if (!records)
+        error = damaged_read(id);
+    return records;
+}
+
+EarlierRead Archive::latest_differing_read(const QString& station, const std::vector<TrainRecord>& records,
+                                           qint64 before_id, QString& error)
+{
+    start_deadline(kOperationLimit);
+    EarlierRead earlier;
+    Statement select =
+        prepare("SELECT id FROM reads WHERE station = ?1 AND (?2 = 0 OR id < ?2) ORDER BY id DESC", error);
+    if (!select)
+        return earlier;
+    bind_text(select.get(), 1, station.toUtf8());
+    sqlite3_bind_int64(select.get(), 2, before_id);
+    std::vector<qint64> ids;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(select.get(), 0));
+    if (code != SQLITE_DONE) {
+        error = describe(db_.get(), code);
+        return earlier;
+    }
+    select.reset();
+    earlier.station_stored = !ids.empty();
+    for (const qint64 id : ids) {
+        const std::optional<std::vector<TrainRecord>> stored = records_of(id, error);
+        if (!stored)
+            return earlier;
+        if (!same_trains(*stored, records)) {
+            earlier.differing = read(id, error);
+            return earlier;
+        }
+    }
+    return earlier;
 }
 
 std::vector<KnownStation> Archive::known_stations(QString& error)
@@ -572,6 +643,22 @@ std::vector<KnownStation> Archive::known_stations(QString& error)
         return compare_code_points(QStringView(a.name), QStringView(b.name)) < 0;
     });
     return stations;
+}
+
+bool same_trains(const std::vector<TrainRecord>& a, const std::vector<TrainRecord>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto sorted = [](const std::vector<TrainRecord>& records) {
+        std::vector<std::array<std::string_view, kColumnCount>> rows;
+        rows.reserve(records.size());
+        for (const TrainRecord& record : records)
+            rows.push_back(fields(record));
+        // Byte order of UTF-8 is code-point order; any one order serves, as long as both lists take it.
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    return sorted(a) == sorted(b);
 }
 
 QString default_archive_path()

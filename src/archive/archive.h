@@ -47,6 +47,13 @@ struct ArchivedRead {
     std::vector<QDateTime> seen_again_at; // each later read that found the same records, to the second
 };
 
+// What a station's archive holds to compare a list with: its latest stored read whose trains differ from the list,
+// if any, and whether the station has been stored at all.
+struct EarlierRead {
+    std::optional<ArchivedRead> differing;
+    bool station_stored = false;
+};
+
 // The archive of every read: one SQLite file, owned by one connection. Not thread-safe: one thread per object.
 // Every failure comes back as text for the user; nothing throws.
 class Archive {
@@ -72,6 +79,10 @@ public:
     // Newest first (by the last time read); only `station`'s when it is not empty.
     std::vector<StoredRead> reads(const QString& station, QString& error);
     std::optional<ArchivedRead> read(qint64 id, QString& error);
+    // The station's latest stored read (of those stored before `before_id`, when not 0) whose trains differ from
+    // `records`, by same_trains.
+    EarlierRead latest_differing_read(const QString& station, const std::vector<TrainRecord>& records, qint64 before_id,
+                                      QString& error);
     // Every station read successfully, and every start and end station of every stored read (those never read
     // themselves with an invalid time and a count of 0), in code-point order.
     std::vector<KnownStation> known_stations(QString& error);
@@ -98,6 +109,9 @@ private:
     bool store_in_transaction(const ReadToStore& read, QString& error);
     bool add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error);
     bool insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error);
+    // The statement on the read's row (its id bound as ?1), or nothing: `error` then says the read is missing.
+    Statement row_of_read(const char* sql, qint64 id, QString& error);
+    std::optional<std::vector<TrainRecord>> records_of(qint64 id, QString& error);
     bool add_endpoints(const std::vector<TrainRecord>& records, QString& error);
     QString last_error() const;
     void start_deadline(std::chrono::milliseconds limit);
@@ -106,6 +120,10 @@ private:
     Database db_;
     std::chrono::steady_clock::time_point deadline_;
 };
+
+// Whether two lists hold the same trains, whatever their order: how the archive tells an unchanged read from a
+// new one, and which earlier read is worth comparing with.
+bool same_trains(const std::vector<TrainRecord>& a, const std::vector<TrainRecord>& b);
 
 // Where the archive lives: OSTREL_ARCHIVE when set, else archive.sqlite in the program's data folder
 // (QStandardPaths::AppDataLocation under the name "ostrel", shared by the window and ostrel-cli). Empty when

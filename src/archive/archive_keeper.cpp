@@ -66,15 +66,15 @@ void ArchiveKeeper::store(ReadToStore read)
         Qt::QueuedConnection);
 }
 
-std::vector<StoredRead> ArchiveKeeper::reads(QString& error)
+template <typename Result, typename Ask> Result ArchiveKeeper::ask(Ask ask_archive, QString& error)
 {
-    std::vector<StoredRead> found;
+    Result found{};
     QMetaObject::invokeMethod(
         worker_,
-        [this, &found, &error] {
+        [this, &found, &error, &ask_archive] {
             QString notice;
             if (Archive* archive = worker_->archive(notice))
-                found = archive->reads({}, error);
+                found = ask_archive(*archive, error);
             else
                 error = notice;
         },
@@ -82,20 +82,26 @@ std::vector<StoredRead> ArchiveKeeper::reads(QString& error)
     return found;
 }
 
+std::vector<StoredRead> ArchiveKeeper::reads(QString& error, const QString& station)
+{
+    return ask<std::vector<StoredRead>>(
+        [&station](Archive& archive, QString& failure) { return archive.reads(station, failure); }, error);
+}
+
 std::optional<ArchivedRead> ArchiveKeeper::read(qint64 id, QString& error)
 {
-    std::optional<ArchivedRead> found;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, id, &found, &error] {
-            QString notice;
-            if (Archive* archive = worker_->archive(notice))
-                found = archive->read(id, error);
-            else
-                error = notice;
+    return ask<std::optional<ArchivedRead>>(
+        [id](Archive& archive, QString& failure) { return archive.read(id, failure); }, error);
+}
+
+EarlierRead ArchiveKeeper::latest_differing_read(const QString& station, const std::vector<TrainRecord>& records,
+                                                 qint64 before_id, QString& error)
+{
+    return ask<EarlierRead>(
+        [&](Archive& archive, QString& failure) {
+            return archive.latest_differing_read(station, records, before_id, failure);
         },
-        Qt::BlockingQueuedConnection);
-    return found;
+        error);
 }
 
 void ArchiveKeeper::fetch_known_stations()

@@ -19,8 +19,12 @@ public:
     ~ArchiveKeeper() override;
 
     void store(ReadToStore read);
-    std::vector<StoredRead> reads(QString& error);
+    // Every station's, or only `station`'s when it is not empty.
+    std::vector<StoredRead> reads(QString& error, const QString& station = {});
     std::optional<ArchivedRead> read(qint64 id, QString& error);
+    // As Archive::latest_differing_read, after the stores asked for before.
+    EarlierRead latest_differing_read(const QString& station, const std::vector<TrainRecord>& records, qint64 before_id,
+                                      QString& error);
     // Looks the known stations up on the archive's thread, after the stores asked for before; known_stations_found
     // follows when the archive could be read.
     void fetch_known_stations();
@@ -35,6 +39,8 @@ private:
     class Worker;
 
     void tell(const QString& text);
+    // Runs ask_archive(archive, error) on the archive's thread and waits for its answer.
+    template <typename Result, typename Ask> Result ask(Ask ask_archive, QString& error);
 
     QString path_;
     QThread thread_;

@@ -7,6 +7,7 @@
 #include "cli/sheet_names.h"
 #include "cli/terminal.h"
 #include "cli/unreadable.h"
+#include "compare/changes_export.h"
 #include "export/exporter.h"
 #include "export/file_size_signal.h"
 #include "lookup/fetch_failure.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <exception>
+#include <utility>
 
 namespace ostrel::cli {
 
@@ -152,6 +154,9 @@ void Batch::store(const StationQuery& query, const QByteArray& page_utf8, const 
 {
     if (query.failure)
         return;
+    // The earlier read is looked up first, so that this read, once stored, is never the one it is compared with.
+    if (options_.changes)
+        changes_ = find_changes(archive_, options_.stations[index_], query.records);
     // Before the files: a failed store costs neither them nor the run.
     const QString notice =
         archive_.store({options_.stations[index_], QDateTime::currentDateTimeUtc(), address, page_utf8, query.records});
@@ -180,7 +185,7 @@ void Batch::take(StationQuery query)
                 StationRows sheet = station_rows(std::move(rows));
                 failure = export_schedule(options_.output_dir, station, sheet, report);
                 if (!failure)
-                    done_.push_back({station, std::move(sheet), counts, messages});
+                    done_.push_back({station, std::move(sheet), counts, messages, {}});
             }
         } catch (const std::exception& e) {
             failure = e.what();
@@ -190,6 +195,11 @@ void Batch::take(StationQuery query)
             progress_.station_failed(station, export_failure_message(*failure));
         } else {
             progress_.station_done(station, counts);
+            if (options_.changes) {
+                std::vector<std::string> changes_row = take_changes(station);
+                if (!options_.combined_file.isEmpty())
+                    done_.back().changes_row = std::move(changes_row);
+            }
         }
     }
     // Through the event loop where there is one, so that a Ctrl+C that came while the files were written is seen
@@ -200,6 +210,30 @@ void Batch::take(StationQuery query)
         next();
 }
 
+std::vector<std::string> Batch::take_changes(const QString& station)
+{
+    const StationChanges changes = std::exchange(changes_, {});
+    if (!changes.failure.isEmpty()) {
+        any_failed_ = true;
+        progress_.failed(QStringLiteral("%1：%2").arg(station, changes.failure));
+        return changes_sheet_row(station, changes);
+    }
+    progress_.result(changes_line(station, changes));
+    if (changes.comparison) {
+        std::optional<std::string> failure;
+        try {
+            failure = export_changes(options_.output_dir, station, *changes.comparison);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure) {
+            any_failed_ = true;
+            progress_.failed(QStringLiteral("%1：%2").arg(station, export_failure_message(*failure)));
+        }
+    }
+    return changes_sheet_row(station, changes);
+}
+
 void Batch::write_combined()
 {
     if (options_.combined_file.isEmpty())
@@ -208,7 +242,8 @@ void Batch::write_combined()
     for (const Done& station : done_)
         stations.append(station.station);
     // "History" is Excel's own.
-    const QStringList names = worksheet_names(stations, {summary_sheet_name(), QStringLiteral("History")});
+    const QStringList names =
+        worksheet_names(stations, {summary_sheet_name(), changes_sheet_name(), QStringLiteral("History")});
 
     std::vector<SheetRow> summary;
     summary.reserve(done_.size());
@@ -217,16 +252,23 @@ void Batch::write_combined()
                            std::to_string(station.counts.starting), std::to_string(station.counts.ending),
                            std::to_string(station.counts.passing), std::to_string(station.duplicate_messages)});
     }
-    std::vector<WorksheetContent> sheets;
-    sheets.reserve(done_.size() + 1);
-    sheets.push_back({summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
+    std::vector<AnySheet> sheets;
+    sheets.reserve(done_.size() + 2);
+    sheets.push_back(
+        WorksheetContent{summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
+    std::vector<std::vector<std::string>> changes;
+    if (options_.changes) {
+        for (const Done& station : done_)
+            changes.push_back(station.changes_row);
+        sheets.push_back(changes_sheet(changes));
+    }
     const SheetRow heading = record_heading();
     for (std::size_t index = 0; index < done_.size(); ++index)
-        sheets.push_back(
-            {names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
+        sheets.push_back(WorksheetContent{
+            names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
     std::optional<std::string> failure;
     try {
-        failure = write_workbook(options_.combined_file, sheets);
+        failure = write_workbook(options_.combined_file, std::span<const AnySheet>(sheets));
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -263,6 +305,10 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return print_history(options);
     if (options.from_archive)
         return export_from_archive(options);
+    if (options.changes && archive_path(options).isEmpty()) {
+        print(stderr, QStringLiteral("ostrel-cli: --changes 要与存档比较，而存档已由 OSTREL_ARCHIVE=off 关闭\n"));
+        return kUsageStatus;
+    }
     if (const auto problem = output_place_problem(options)) {
         print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(*problem));
         return kUsageStatus;

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/run_archive.h"
+#include "cli/station_changes.h"
 #include "export/exporter.h"
 #include "export/workbook_writer.h"
 #include "lookup/schedule_fetcher.h"
@@ -42,6 +43,7 @@ private:
         StationRows rows;
         TrainCounts counts;
         std::size_t duplicate_messages = 0;
+        std::vector<std::string> changes_row; // with --changes
     };
 
     void next();
@@ -49,6 +51,8 @@ private:
     void receive(const FetchResult& result);
     void take(StationQuery query);
     void skip_the_rest();
+    // --changes: the station's line, and its changes workbook. Gives the combined sheet's row.
+    std::vector<std::string> take_changes(const QString& station);
     void store(const StationQuery& query, const QByteArray& page_utf8, const QString& address);
     void write_combined();
     void end(int exit_status);
@@ -65,6 +69,7 @@ private:
     bool ended_ = false;
     std::vector<Done> done_;
     RunArchive archive_;
+    StationChanges changes_; // the station being read, found before its read is stored
 };
 
 // The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it

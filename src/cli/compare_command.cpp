@@ -2,6 +2,7 @@
 #include "cli/compare_command.h"
 
 #include "cli/progress.h"
+#include "cli/run_archive.h"
 #include "compare/change_table.h"
 #include "compare/changes_export.h"
 #include "compare/train_workbook_reader.h"
@@ -28,24 +29,66 @@ QString tsv_line(const ChangeRow& row)
     return cells.join(u'\t') + u'\n';
 }
 
-TrainWorkbook read_side(const QString& side)
-{
-    if (side.startsWith(QLatin1String("archive:"))) {
-        TrainWorkbook unreadable;
-        unreadable.error = QStringLiteral("无法读取“%1”：此版本没有存档").arg(side);
-        return unreadable;
+// One side's list and the station it is of, read once each; the archive opened for the first side that needs it.
+class SideReader {
+public:
+    explicit SideReader(const Options& options) : options_(options) {}
+
+    // Nothing when the side cannot be read; `error` then names the side and says why.
+    std::optional<std::vector<TrainRecord>> read(const QString& side, QString& station, QString& error)
+    {
+        const std::optional<qint64> id = stored_read_id(side);
+        if (!id) {
+            TrainWorkbook book = read_train_workbook(side);
+            error = book.error;
+            station = station_of_workbook(side);
+            return book.ok() ? std::optional(std::move(book.records)) : std::nullopt;
+        }
+        if (!opened_) {
+            opened_ = true;
+            archive_ = open_stored_reads(options_, notice_);
+        }
+        QString reason = notice_;
+        std::optional<ArchivedRead> stored;
+        if (archive_)
+            stored = archive_->read(*id, reason);
+        if (!stored) {
+            error = QStringLiteral("无法读取“%1”：%2").arg(side, reason);
+            return std::nullopt;
+        }
+        station = stored->read.station;
+        return std::move(stored->records);
     }
-    return read_train_workbook(side);
-}
+
+private:
+    const Options& options_;
+    bool opened_ = false;
+    QString notice_;
+    std::unique_ptr<Archive> archive_;
+};
 
 } // namespace
 
-std::optional<QString> compare_usage_error(const QStringList& sides, bool station_options_given)
+std::optional<qint64> stored_read_id(const QString& side)
+{
+    if (!side.startsWith(kStoredReadPrefix))
+        return std::nullopt;
+    bool number = false;
+    const qint64 id = side.sliced(kStoredReadPrefix.size()).toLongLong(&number);
+    return number && id > 0 ? std::optional(id) : std::nullopt;
+}
+
+std::optional<QString> compare_usage_error(const QStringList& sides, bool other_work_given)
 {
     if (sides.size() != 2)
-        return QStringLiteral("--compare 须给出两个工作簿（先前的、后来的），给了%1个").arg(sides.size());
-    if (station_options_given)
-        return QStringLiteral("--compare 不能与 -f、--page、--combined、--delay 同用");
+        return QStringLiteral("--compare 须给出两方（先前的、后来的），给了%1个").arg(sides.size());
+    if (other_work_given)
+        return QStringLiteral(
+            "--compare 不能与 -f、--page、--combined、--delay、--history、--from-archive、--changes 同用");
+    for (const QString& side : sides) {
+        if (side.startsWith(kStoredReadPrefix) && !stored_read_id(side))
+            return QStringLiteral("--compare 的存档一方须为 archive:编号（--history 列出的编号）：%1").arg(side);
+    }
     return std::nullopt;
 }
 
@@ -62,13 +105,17 @@ QString station_of_workbook(const QString& path)
 int run_compare(const Options& options)
 {
     std::vector<TrainRecord> lists[2];
+    // The later side's: the stored read's station, or the workbook's name.
+    QString station;
+    SideReader reader(options);
     for (int side = 0; side < 2; ++side) {
-        TrainWorkbook read = read_side(options.stations[side]);
-        if (!read.ok()) {
-            print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(read.error));
+        QString error;
+        std::optional<std::vector<TrainRecord>> records = reader.read(options.stations[side], station, error);
+        if (!records) {
+            print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(error));
             return kFailedStatus;
         }
-        lists[side] = std::move(read.records);
+        lists[side] = std::move(*records);
     }
     const ScheduleComparison comparison = compare_schedules(lists[0], lists[1]);
     QString out = tsv_line(change_headings());
@@ -83,7 +130,7 @@ int run_compare(const Options& options)
         print(stderr, QStringLiteral("ostrel-cli: 无法创建输出文件夹%1\n").arg(options.output_dir));
         return kFailedStatus;
     }
-    if (const auto failure = export_changes(options.output_dir, station_of_workbook(options.stations[1]), comparison)) {
+    if (const auto failure = export_changes(options.output_dir, station, comparison)) {
         print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(export_failure_message(*failure).replace(u'\n', u' ')));
         return kFailedStatus;
     }

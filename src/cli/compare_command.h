@@ -9,13 +9,19 @@
 
 namespace ostrel::cli {
 
-// Checks `--compare EARLIER LATER`: exactly two sides and none of the options that read stations. Gives a usage
-// error's reason, or nothing when the line can run.
-std::optional<QString> compare_usage_error(const QStringList& sides, bool station_options_given);
+// A side "archive:12" is the stored read 12, as --history lists it.
+inline const QString kStoredReadPrefix = QStringLiteral("archive:");
 
-// Compares the two sides (each a workbook path), prints the changes as tab-separated lines on standard output and,
-// when options name an output folder, writes the changes workbook there. Gives the exit status: 0 when compared,
-// 1 when a side cannot be read or the workbook cannot be written.
+// The stored read a side names; nothing for a workbook's path, or for "archive:" without a read's number.
+std::optional<qint64> stored_read_id(const QString& side);
+
+// Checks `--compare EARLIER LATER`: exactly two sides, each "archive:" followed by a number, and none of the
+// options that read stations or list the archive. Gives a usage error's reason, or nothing when the line can run.
+std::optional<QString> compare_usage_error(const QStringList& sides, bool other_work_given);
+
+// Compares the two sides (each a workbook path or a stored read), prints the changes as tab-separated lines on standard
+// output and, when options name an output folder, writes the changes workbook there, named after the later side's
+// station. Gives the exit status: 0 when compared, 1 when a side cannot be read or the workbook cannot be written.
 int run_compare(const Options& options);
 
 // The station a workbook's file name stands for: "北京" for "北京_列车信息.xlsx", else the name without ".xlsx".

@@ -63,6 +63,8 @@ std::optional<QString> take_archive_options(const QCommandLineParser& parser, Op
         return std::nullopt;
     if (options.no_archive || (options.history && options.from_archive))
         return QStringLiteral("--history、--from-archive 与 --no-archive 不能同用");
+    if (options.changes)
+        return QStringLiteral("--changes 读取车站，不能与 --history、--from-archive 同用");
     if (!options.page_file.isEmpty() || !options.combined_file.isEmpty() || parser.isSet(QStringLiteral("from")))
         return QStringLiteral("--history、--from-archive 不读取车站，不能与 --page、--combined、--from 同用");
     if (options.from_archive && !options.stations.isEmpty())
@@ -89,7 +91,8 @@ QString help_text()
         "                          列出每站的共/始发/终到/过路趟数和重复信息条数\n"
         "  --delay 秒数            两次访问网站之间的间隔（默认1；可为0）\n"
         "  -q, --quiet             不显示进度，只报告失败\n"
-        "  --compare 先前 后来     比较同一车站的两份列车信息工作簿（站名_列车信息.xlsx），\n"
+        "  --compare 先前 后来     比较同一车站的两份列表：列车信息工作簿（站名_列车信息.xlsx）\n"
+        "                          或存档中的读取（archive:编号，编号见 --history），\n"
         "                          按类别（新增、停开、改号、改始发终到、改点）以制表符分隔列出变化；\n"
         "                          给出 -o 时另写“站名_变化.xlsx”\n"
         "  --archive 文件          存档用这个文件（默认：用户数据文件夹中的archive.sqlite，\n"
@@ -98,6 +101,9 @@ QString help_text()
         "  --history [站名]        列出存档中的读取（或某站的），最新的在前，以Tab分隔：\n"
         "                          编号、站名、时间、共、始发、终到、过路、读到次数\n"
         "  --from-archive 编号     不访问网站，把存档中的这次读取导出到 -o 文件夹\n"
+        "  --changes               每站读取后与该站最近一次列车不同的存档比较：在标准输出列出\n"
+        "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
+        "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -123,8 +129,10 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption no_archive("no-archive");
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
-    const QList<QCommandLineOption> all = {output, from,         encoding, page,    combined,   delay,   quiet,
-                                           help,   show_version, compare,  archive, no_archive, history, from_archive};
+    const QCommandLineOption changes("changes");
+    const QList<QCommandLineOption> all = {output,  from,       encoding, page,         combined,
+                                           delay,   quiet,      help,     show_version, compare,
+                                           archive, no_archive, history,  from_archive, changes};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -142,13 +150,18 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
     if (parser.isSet(compare)) {
-        const bool station_options =
-            parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) || parser.isSet(delay);
-        if (const auto error = compare_usage_error(parser.positionalArguments(), station_options))
+        const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
+                                parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
+                                parser.isSet(changes);
+        if (const auto error = compare_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
+        if (parser.isSet(archive) && parser.value(archive).isEmpty())
+            return usage_error(QStringLiteral("--archive 须给出文件名"));
         options.compare = true;
         options.stations = parser.positionalArguments();
         options.output_dir = parser.value(output);
+        options.archive_file = parser.value(archive);
+        options.no_archive = parser.isSet(no_archive);
         line.options = std::move(options);
         return line;
     }
@@ -166,8 +179,11 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         parser.isSet(encoding) ? list_encoding_named(parser.value(encoding)) : std::optional(ListEncoding::Detect);
     if (!list_encoding)
         return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
+    options.changes = parser.isSet(changes);
     if (std::optional<QString> reason = take_archive_options(parser, options))
         return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
+    if (options.changes && options.no_archive)
+        return usage_error(QStringLiteral("--changes 要与存档比较，不能与 --no-archive 同用"));
     for (const QString& list : parser.values(from)) {
         QString error;
         const auto names = read_station_list(list, *list_encoding, error);

@@ -22,6 +22,8 @@ struct Options {
     // Instead of reading: list the stored reads (of `stations`' one name, when given), or export one of them.
     bool history = false;
     std::optional<qint64> from_archive;
+    // --changes: each station read is also compared with its latest stored read whose trains differ.
+    bool changes = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

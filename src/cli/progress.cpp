@@ -96,6 +96,14 @@ void Progress::failed(const QString& message)
         redraw();
 }
 
+void Progress::result(const QString& line)
+{
+    clear_line();
+    print(stdout, line);
+    if (terminal_)
+        redraw();
+}
+
 void Progress::finish(bool interrupted)
 {
     ticker_.stop();

@@ -24,6 +24,8 @@ public:
     void station_skipped(const QString& station);
     // A failure that belongs to no station, such as the combined workbook's.
     void failed(const QString& message);
+    // A line that is the run's result rather than its progress, on standard output in every mode.
+    void result(const QString& line);
     void finish(bool interrupted);
 
 private:

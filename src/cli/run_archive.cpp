@@ -7,6 +7,7 @@
 #include "model/train_summary.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace ostrel::cli {
 
@@ -30,19 +31,36 @@ RunArchive::RunArchive(const Options& options)
 {
 }
 
+Archive* RunArchive::archive()
+{
+    if (!opened_) {
+        opened_ = true;
+        archive_ = Archive::open(path_, open_notice_);
+    }
+    return archive_.get();
+}
+
 QString RunArchive::store(const ReadToStore& read)
 {
     if (!enabled_)
         return {};
-    QString notice;
-    if (!opened_) {
-        opened_ = true;
-        archive_ = Archive::open(path_, notice);
-    }
+    Archive* opened = archive();
+    // What opening said (a damaged file set aside, or why there is no archive) is told with the first store.
+    QString notice = open_notice_;
     QString error;
-    if (archive_ && !archive_->store(read, error))
+    if (opened && !opened->store(read, error))
         notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
     return notice.isEmpty() ? notice : once(notice);
+}
+
+EarlierRead RunArchive::earlier_read(const QString& station, const std::vector<TrainRecord>& records, QString& error)
+{
+    Archive* opened = enabled_ ? archive() : nullptr;
+    if (!opened) {
+        error = enabled_ ? open_notice_ : QStringLiteral("存档已关闭");
+        return {};
+    }
+    return opened->latest_differing_read(station, records, 0, error);
 }
 
 QString RunArchive::once(const QString& notice)
@@ -51,6 +69,25 @@ QString RunArchive::once(const QString& notice)
         return {};
     told_ = true;
     return notice;
+}
+
+std::unique_ptr<Archive> open_stored_reads(const Options& options, QString& notice)
+{
+    const QString path = archive_path(options);
+    if (options.no_archive) {
+        notice = QStringLiteral("存档已由 --no-archive 关闭");
+        return nullptr;
+    }
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        notice = QStringLiteral("存档%1不存在").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    QString opened;
+    std::unique_ptr<Archive> archive = Archive::open(path, opened);
+    // A damaged file set aside leaves a new, empty archive: no stored read to find, and the user must hear why.
+    if (!opened.isEmpty())
+        notice = opened;
+    return archive;
 }
 
 QString archive_path(const Options& options)

@@ -16,19 +16,29 @@ public:
 
     // What to tell the user, if anything.
     QString store(const ReadToStore& read);
+    // The station's latest stored read whose trains differ from `records`; `error` says why the archive could not
+    // tell.
+    EarlierRead earlier_read(const QString& station, const std::vector<TrainRecord>& records, QString& error);
 
 private:
     QString once(const QString& notice);
+    // Opened at first use; nothing when the archive cannot be used, open_notice_ then says why.
+    Archive* archive();
 
     QString path_;
     bool enabled_;
     bool opened_ = false;
+    QString open_notice_;
     bool told_ = false;
     std::unique_ptr<Archive> archive_;
 };
 
 // The archive file the options name.
 QString archive_path(const Options& options);
+
+// The archive for reading stored reads only: nothing, with the reason in `notice`, when the options turn it off or
+// the file does not exist (it is not made just to be found empty) or cannot be used.
+std::unique_ptr<Archive> open_stored_reads(const Options& options, QString& notice);
 
 // --history: the stored reads as tab-separated lines on standard output. The exit status.
 int print_history(const Options& options);

@@ -284,30 +284,52 @@ std::optional<std::string> write_prepared(ReplacingFile& file, const std::vector
     return file.commit();
 }
 
+std::optional<std::string> prepare_any(const WorksheetContent& content, const QString& file_name, Sheet& sheet)
+{
+    if (auto failure = prepare_sheet(content.name, {content.headings.begin(), content.headings.end()}, content.rows,
+                                     file_name, sheet))
+        return failure;
+    sheet.number_columns.assign(content.number_columns.begin(), content.number_columns.end());
+    prepare_marks(content.marks, sheet);
+    return std::nullopt;
+}
+
+std::optional<std::string> prepare_any(const TextSheet& content, const QString& file_name, Sheet& sheet)
+{
+    if (auto failure = prepare_sheet(content.name, content.headings, content.rows, file_name, sheet))
+        return failure;
+    if (!content.number_columns.empty())
+        sheet.number_columns = content.number_columns;
+    sheet.number_columns.resize(sheet.headings.size());
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets)
+std::optional<std::string> write_workbook(const QString& target_path, std::span<const AnySheet> sheets)
 {
     ReplacingFile file(target_path);
     std::vector<Sheet> prepared(sheets.size());
     for (std::size_t index = 0; index < sheets.size(); ++index) {
-        const WorksheetContent& content = sheets[index];
-        if (auto failure = prepare_sheet(content.name, {content.headings.begin(), content.headings.end()}, content.rows,
-                                         file.file_name(), prepared[index]))
+        const auto failure =
+            std::visit([&](const auto& content) { return prepare_any(content, file.file_name(), prepared[index]); },
+                       sheets[index]);
+        if (failure)
             return failure;
-        prepared[index].number_columns.assign(content.number_columns.begin(), content.number_columns.end());
-        prepare_marks(content.marks, prepared[index]);
     }
     return write_prepared(file, prepared);
 }
 
+std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets)
+{
+    const std::vector<AnySheet> any(sheets.begin(), sheets.end());
+    return write_workbook(target_path, std::span<const AnySheet>(any));
+}
+
 std::optional<std::string> write_workbook(const QString& target_path, const TextSheet& sheet)
 {
-    ReplacingFile file(target_path);
-    std::vector<Sheet> prepared(1);
-    if (auto failure = prepare_sheet(sheet.name, sheet.headings, sheet.rows, file.file_name(), prepared[0]))
-        return failure;
-    return write_prepared(file, prepared);
+    const AnySheet any = sheet;
+    return write_workbook(target_path, std::span<const AnySheet>(&any, 1));
 }
 
 } // namespace ostrel

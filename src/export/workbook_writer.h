@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace ostrel {
@@ -43,12 +44,18 @@ struct WorksheetContent {
 // Writes the sheets in the given order, replacing the old file at target_path only once the new one is complete.
 std::optional<std::string> write_workbook(const QString& target_path, std::span<const WorksheetContent> sheets);
 
-// A sheet of any number of columns, every cell text, each row as long as the headings.
+// A sheet of any number of columns, every cell text, each row as long as the headings; columns marked in
+// number_columns (when it is not empty) hold whole numbers, written as numbers, and text where a cell holds no number.
 struct TextSheet {
     QString name;
     std::vector<std::string> headings;
     std::span<const std::vector<std::string>> rows;
+    std::vector<bool> number_columns{};
 };
+
+// Sheets of either kind in one workbook, in the given order, written as above.
+using AnySheet = std::variant<WorksheetContent, TextSheet>;
+std::optional<std::string> write_workbook(const QString& target_path, std::span<const AnySheet> sheets);
 
 // Writes the one sheet as the other overloads do: complete, or the old file left as it was.
 std::optional<std::string> write_workbook(const QString& target_path, const TextSheet& sheet);

@@ -1,24 +1,64 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "compare/schedule_comparison.h"
+
+#include <QObject>
 #include <QString>
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace ostrel {
 
+class ArchiveKeeper;
 class ChangesWindow;
+class HistoryWindow;
 class TrainList;
 
-// The 比较… command: asks for an earlier workbook of the station, reads it, compares it with every row of the list
-// in view and opens the changes window. A workbook that cannot be read gets the error box; gives the window opened,
-// or nothing.
+// 比较… with an earlier workbook: asks for it, reads it, compares it with every row of the list in view and opens the
+// changes window. A workbook that cannot be read gets the error box; gives the window opened, or nothing.
 ChangesWindow* compare_with_workbook(QWidget* parent, const QString& station, const TrainList& list);
 
 // Replaces the file dialog (tests): the picker gives the chosen path, or an empty text for a cancelled choice. An
 // empty picker restores the dialog.
 using WorkbookPicker = std::function<QString(QWidget* parent, const QString& suggested_path)>;
 void set_workbook_picker(WorkbookPicker picker);
+
+// The 比较… command's three ways to an earlier list of the station in view: by default its latest stored read whose
+// trains differ from the list, a stored read picked from the station's, or a workbook. Each opens the changes window.
+class CompareLauncher : public QObject {
+    Q_OBJECT
+public:
+    // What the list in view is: the station read, and the stored read shown when it is one (else 0), before which
+    // an earlier read is sought.
+    struct Current {
+        QString station;
+        qint64 stored_read_id = 0;
+    };
+
+    CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const TrainList& list, std::function<Current()> current);
+
+    // The three choices, the default first.
+    QMenu* menu() const { return menu_; }
+
+    // When the station has no such read, an offer of the other two ways says so.
+    ChangesWindow* compare_with_latest_differing();
+    // The picker: the station's stored reads; the one chosen is compared.
+    HistoryWindow* pick_stored_read();
+    ChangesWindow* compare_with_stored_read(qint64 id);
+    ChangesWindow* compare_with_workbook();
+
+private:
+    bool station_read() const;
+
+    QWidget* parent_;
+    ArchiveKeeper& archive_;
+    const TrainList& list_;
+    std::function<Current()> current_;
+    QMenu* menu_;
+    HistoryWindow* picker_ = nullptr; // made on first use
+};
 
 } // namespace ostrel

@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -78,6 +79,7 @@ Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_ur
     create_table_actions();
     set_tab_order();
     create_history_button();
+    create_compare_button();
     connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
 }
 
@@ -200,11 +202,6 @@ void Ostrel::create_table_actions()
             &Ostrel::copy_selected_rows);
     connect(add(QStringLiteral("全选"), QKeySequence::SelectAll, Qt::WidgetShortcut), &QAction::triggered, this,
             &Ostrel::select_shown_rows);
-    // The list against an earlier one of the station, in a window of its own.
-    auto* compare = new QAction(QStringLiteral("比较…"), tree);
-    compare->setObjectName(QStringLiteral("action_compare"));
-    tree->addAction(compare);
-    connect(compare, &QAction::triggered, this, [this] { compare_with_workbook(root, station_name, *tree); });
 }
 
 void Ostrel::set_tab_order()
@@ -322,6 +319,7 @@ void Ostrel::receive_schedule_data(const FetchResult& result)
 void Ostrel::show_schedule(const std::vector<TrainRecord>& data, const QString& station, const QString& summary_note)
 {
     station_name = station;
+    shown_read_id_ = 0;
     info_text->clear();
     summary_note_ = summary_note;
     display_schedule_data(data);
@@ -459,6 +457,26 @@ void Ostrel::create_history_button()
     archive_->fetch_known_stations();
 }
 
+void Ostrel::create_compare_button()
+{
+    compare_launcher = new CompareLauncher(root, *archive_, *tree, [this] {
+        return CompareLauncher::Current{station_name, shown_read_id_};
+    });
+    // The free cell left of 导出, in the row of the buttons that act on the list.
+    btn_compare = new QPushButton(QStringLiteral("比较…"), root);
+    btn_compare->setObjectName(QStringLiteral("btn_compare"));
+    btn_compare->setAutoDefault(false);
+    btn_compare->setMenu(compare_launcher->menu());
+    place(static_cast<QGridLayout*>(root->layout()), btn_compare, {3, 0, 1, 10, 10, 10, Sticky::SouthEast});
+    QWidget::setTabOrder(info_text, btn_compare);
+    QWidget::setTabOrder(btn_compare, btn_export);
+    // The same choices in the table's right-click menu: the list against an earlier one, in a window of its own.
+    auto* compare = new QAction(QStringLiteral("比较…"), tree);
+    compare->setObjectName(QStringLiteral("action_compare"));
+    compare->setMenu(compare_launcher->menu());
+    tree->addAction(compare);
+}
+
 void Ostrel::store_read(const FetchResult& result, const std::vector<TrainRecord>& records)
 {
     // The table is filled already; the archive works on its own thread.
@@ -508,6 +526,7 @@ void Ostrel::show_stored_read(qint64 id)
     entry_station->setText(stored->read.station);
     show_schedule(stored->records, stored->read.station,
                   QStringLiteral("（%1 的存档）").arg(local_minute(stored->read.last_seen_at)));
+    shown_read_id_ = id;
 }
 
 } // namespace ostrel

@@ -26,6 +26,7 @@ class QWidget;
 namespace ostrel {
 
 class ArchiveKeeper;
+class CompareLauncher;
 class FindBar;
 class StationCompleter;
 class HistoryWindow;
@@ -82,6 +83,8 @@ public:
     FindBar* find_bar = nullptr;
     QPushButton* btn_history = nullptr;
     HistoryWindow* history_window = nullptr; // made on first use
+    QPushButton* btn_compare = nullptr;
+    CompareLauncher* compare_launcher = nullptr;
     QString station_name;
 
 protected:
@@ -103,6 +106,7 @@ private:
     void set_busy(bool busy);
     void close_now();
     void create_history_button();
+    void create_compare_button();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
     void take_archive_notice(const QString& notice);
     QString archive_note() const;
@@ -116,6 +120,8 @@ private:
     std::optional<TrainCounts> counts_;
     // Follows the counts in the summary, for the list shown now.
     QString summary_note_;
+    // The stored read the list shows, when it shows one; 0 for a live read.
+    qint64 shown_read_id_ = 0;
     // Every successful read goes here, off the window's thread.
     std::unique_ptr<ArchiveKeeper> archive_;
     // Why the last read was not stored, told once after its counts.

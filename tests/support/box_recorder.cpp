@@ -7,7 +7,9 @@ BoxRecorder::BoxRecorder()
 {
     message_box::set_handler([this](const Box& box) {
         boxes_.append(box);
-        return box.kind == BoxKind::Question ? answer_ : true;
+        if (box.kind == BoxKind::Offer)
+            return choice_;
+        return box.kind == BoxKind::Question ? int(answer_) : 1;
     });
 }
 

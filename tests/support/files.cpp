@@ -29,4 +29,14 @@ WorkingFolder::~WorkingFolder()
     QDir::setCurrent(previous);
 }
 
+ArchiveFolder::ArchiveFolder() : previous_archive(qgetenv("OSTREL_ARCHIVE"))
+{
+    qputenv("OSTREL_ARCHIVE", archive().toUtf8());
+}
+
+ArchiveFolder::~ArchiveFolder()
+{
+    qputenv("OSTREL_ARCHIVE", previous_archive);
+}
+
 } // namespace ostrel::testing

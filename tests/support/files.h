@@ -27,4 +27,14 @@ struct WorkingFolder {
     QString previous;
 };
 
+// A working folder as above whose archive.sqlite is the archive of every window made meanwhile (OSTREL_ARCHIVE).
+struct ArchiveFolder : WorkingFolder {
+    ArchiveFolder();
+    ~ArchiveFolder();
+
+    QString archive() const { return path(QStringLiteral("archive.sqlite")); }
+
+    QByteArray previous_archive;
+};
+
 } // namespace ostrel::testing

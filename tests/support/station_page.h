@@ -9,6 +9,12 @@ namespace ostrel::testing {
 // The site's search path, which the window requests with "?name=...".
 inline const QByteArray kSearchPath = "/search/station/";
 
+// The request target of a station's search page.
+inline QByteArray search_target(const QByteArray& station)
+{
+    return kSearchPath + "?name=" + station.toPercentEncoding();
+}
+
 struct PageRow {
     QByteArray no;
     QByteArray start;
