@@ -84,7 +84,7 @@ int wmain(int argc, wchar_t** argv)
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
 
-    FILE* report = _wfopen(report_path, L"w");
+    FILE* report = _wfopen(report_path, L"wb"); // LF lines, for the shell that reads them
     if (!report)
         return 4;
     std::fprintf(report, "waited=%s\nexit=%lu\ncode_page_before=%u\ncode_page_after=%u\n", waited ? "yes" : "no",
