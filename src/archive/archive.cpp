@@ -54,8 +54,8 @@ const char* const kSchema[] = {
 
 // Reading every column the program uses proves the tables have the shape it expects.
 const char* const kShapeProbes[] = {
-    "SELECT id, station, read_at, last_seen_at, times_seen, sightings, address, version, total, starting, ending,"
-    " passing, records_hash FROM reads LIMIT 0",
+    ("SELECT id, station, read_at, last_seen_at, times_seen, sightings, address, version, total, starting, ending,"
+     " passing, records_hash FROM reads LIMIT 0"),
     "SELECT read_id, records, page FROM read_data LIMIT 0",
     "SELECT name FROM endpoints LIMIT 0",
 };

@@ -230,7 +230,10 @@ std::optional<long> whole_number(std::string_view text)
 
 std::string two_digits(long value)
 {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = std::to_string(value);
+    if (value < 10)
+        text.insert(text.begin(), '0');
+    return text;
 }
 
 // A time of day stored as a fraction of a day, as spreadsheets store 09:05; a whole number stays a number.
