@@ -517,7 +517,6 @@ TEST(OstrelCli, SaysWhyAStationFailedAndGivesUpOnASiteOutOfReach)
     } unreachable[] = {
         {QStringLiteral("https://127.0.0.1:%1").arg(ostrel::testing::closed_port()), "网站拒绝连接"},
         {untrusted.base_url(), "网站的证书未通过验证"},
-        {QStringLiteral("https://ostrel-test.invalid"), "无法解析网站的域名"},
     };
     for (const auto& c : unreachable) {
         const Finished run =
@@ -535,6 +534,14 @@ TEST(OstrelCli, SaysWhyAStationFailedAndGivesUpOnASiteOutOfReach)
             << run.err.toStdString();
     }
     EXPECT_TRUE(untrusted.requests().isEmpty());
+    // A name that does not exist, for one station only: on a busy machine Qt can hold a second lookup of the same
+    // unknown name until the request's deadline, which would say nothing about this program.
+    const Finished unknown = site.start_at(QStringLiteral("https://ostrel-test.invalid"),
+                                           QStringList{"--delay", "0", "-o", out.path(), "甲"}, out.path())
+                                 .wait();
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_TRUE(unknown.out.startsWith(QStringLiteral("甲\t失败：未查询到该车站的时刻表信息！（无法解析网站的域名")))
+        << unknown.out.toStdString();
 
     // A site that answers, however badly, is tried for every station; a 404 keeps the window's message alone.
     site.server.set_response(search_target("环"), Response::redirect(search_target("环")));
