@@ -176,20 +176,15 @@ void Batch::take(StationQuery query)
         const TrainCounts counts = count_trains(query.records);
         std::vector<SheetRow> rows = sheet_rows(query.records);
         query.records = {}; // the rows hold the same texts: no need for both while the workbook is written
-        std::optional<std::string> failure;
-        // As the window does: running out of memory fails this export, not the program.
-        try {
-            if (options_.combined_file.isEmpty()) {
-                failure = export_schedule(options_.output_dir, station, std::move(rows), report);
-            } else {
-                StationRows sheet = station_rows(std::move(rows));
-                failure = export_schedule(options_.output_dir, station, sheet, report);
-                if (!failure)
-                    done_.push_back({station, std::move(sheet), counts, messages, {}});
-            }
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
+        const std::optional<std::string> failure = guarded_export([&]() -> std::optional<std::string> {
+            if (options_.combined_file.isEmpty())
+                return export_schedule(options_.output_dir, station, std::move(rows), report);
+            StationRows sheet = station_rows(std::move(rows));
+            std::optional<std::string> failed = export_schedule(options_.output_dir, station, sheet, report);
+            if (!failed)
+                done_.push_back({station, std::move(sheet), counts, messages, {}});
+            return failed;
+        });
         if (failure) {
             any_failed_ = true;
             progress_.station_failed(station, export_failure_message(*failure));
@@ -220,12 +215,8 @@ std::vector<std::string> Batch::take_changes(const QString& station)
     }
     progress_.result(changes_line(station, changes));
     if (changes.comparison) {
-        std::optional<std::string> failure;
-        try {
-            failure = export_changes(options_.output_dir, station, *changes.comparison);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
+        const std::optional<std::string> failure =
+            guarded_export([&] { return export_changes(options_.output_dir, station, *changes.comparison); });
         if (failure) {
             any_failed_ = true;
             progress_.failed(QStringLiteral("%1：%2").arg(station, export_failure_message(*failure)));
@@ -266,12 +257,8 @@ void Batch::write_combined()
     for (std::size_t index = 0; index < done_.size(); ++index)
         sheets.push_back(WorksheetContent{
             names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
-    std::optional<std::string> failure;
-    try {
-        failure = write_workbook(options_.combined_file, std::span<const AnySheet>(sheets));
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
+    const std::optional<std::string> failure =
+        guarded_export([&] { return write_workbook(options_.combined_file, std::span<const AnySheet>(sheets)); });
     if (failure) {
         any_failed_ = true;
         progress_.failed(export_failure_message(*failure).replace(u'\n', u' '));

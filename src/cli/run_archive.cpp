@@ -141,13 +141,10 @@ int export_from_archive(const Options& options)
     Progress progress(is_terminal(stdout), options.quiet, 1);
     const QString& station = stored->read.station;
     progress.start_station(0, station);
-    std::optional<std::string> failure;
-    try {
-        failure = export_schedule(options.output_dir, station, sheet_rows(stored->records),
-                                  duplicate_report_text(stored->records));
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
+    const std::optional<std::string> failure = guarded_export([&] {
+        return export_schedule(options.output_dir, station, sheet_rows(stored->records),
+                               duplicate_report_text(stored->records));
+    });
     if (failure)
         progress.station_failed(station, export_failure_message(*failure));
     else

@@ -4,6 +4,7 @@
 #include "export/workbook_writer.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +42,16 @@ QString path_in(const QString& directory, const QString& file_name);
 
 // The error box's message for a failed export.
 QString export_failure_message(const std::string& description);
+
+// Runs an export and gives its failure; running out of memory, or any other exception, fails this export, not the
+// program.
+template <typename Export> std::optional<std::string> guarded_export(Export&& run)
+{
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
 
 } // namespace ostrel

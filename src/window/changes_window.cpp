@@ -4,7 +4,7 @@
 #include "compare/change_table.h"
 #include "compare/changes_export.h"
 #include "export/exporter.h"
-#include "window/message_box.h"
+#include "window/export_outcome.h"
 #include "window/readable_colors.h"
 
 #include <QComboBox>
@@ -123,16 +123,8 @@ void ChangesWindow::show_kind(std::optional<ChangeKind> kind)
 
 void ChangesWindow::export_changes_workbook()
 {
-    std::optional<std::string> failure;
-    try {
-        failure = export_changes(QDir::currentPath(), station_, comparison_);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure)
-        message_box::error(this, QStringLiteral("错误"), export_failure_message(*failure));
-    else
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("导出成功！"));
+    tell_export_outcome(this,
+                        guarded_export([this] { return export_changes(QDir::currentPath(), station_, comparison_); }));
 }
 
 } // namespace ostrel

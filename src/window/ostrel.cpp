@@ -6,6 +6,7 @@
 #include "lookup/station_query.h"
 #include "model/qt_text.h"
 #include "window/compare_launcher.h"
+#include "window/export_outcome.h"
 #include "window/find_bar.h"
 #include "window/grid_cell.h"
 #include "window/history_window.h"
@@ -414,17 +415,10 @@ void Ostrel::export_to_excel()
             row[static_cast<std::size_t>(c)] = texts[c].toStdString();
         rows.push_back(std::move(row));
     }
-    std::optional<std::string> failure;
-    try {
-        failure =
-            export_schedule(QDir::currentPath(), entry_station->text(), std::move(rows), info_text->toPlainText());
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure)
-        message_box::error(root, QStringLiteral("错误"), export_failure_message(*failure));
-    else
-        message_box::information(root, QStringLiteral("提示"), QStringLiteral("导出成功！"));
+    tell_export_outcome(root, guarded_export([&] {
+                            return export_schedule(QDir::currentPath(), entry_station->text(), std::move(rows),
+                                                   info_text->toPlainText());
+                        }));
 }
 
 void Ostrel::set_busy(bool busy)
