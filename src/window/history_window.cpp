@@ -124,6 +124,10 @@ void HistoryWindow::set_reads(const std::vector<StoredRead>& reads, const QStrin
 {
     static_cast<ReadsModel*>(model_)->set_reads(reads);
     status->setText(error.isEmpty() ? QStringLiteral("共%1次读取").arg(reads.size()) : error);
+    // Whole times and every column in view; a tree view measures only the rows it shows, so a long history costs
+    // nothing more.
+    for (int column = 0; column < model_->columnCount(); ++column)
+        list->resizeColumnToContents(column);
     if (narrowed_->rowCount() > 0)
         list->setCurrentIndex(narrowed_->index(0, 0));
 }
