@@ -53,15 +53,6 @@ int signed_shift(int from, int to)
     return forward > kMinutesPerDay / 2 ? forward - kMinutesPerDay : forward;
 }
 
-std::optional<int> shift_between(std::string_view from, std::string_view to)
-{
-    const auto start = minutes_of_day(from);
-    const auto end = minutes_of_day(to);
-    if (!start || !end)
-        return std::nullopt;
-    return signed_shift(*start, *end);
-}
-
 int time_distance(std::string_view a, std::string_view b)
 {
     if (a == b)
@@ -275,6 +266,15 @@ bool listed_before(const TrainChange& a, const TrainChange& b)
 }
 
 } // namespace
+
+std::optional<int> shift_between(std::string_view from, std::string_view to)
+{
+    const auto start = minutes_of_day(from);
+    const auto end = minutes_of_day(to);
+    if (!start || !end)
+        return std::nullopt;
+    return signed_shift(*start, *end);
+}
 
 std::string_view change_kind_name(ChangeKind kind)
 {

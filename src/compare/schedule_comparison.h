@@ -54,6 +54,10 @@ std::string counts_line(const ChangeCounts& counts);
 // Minutes after midnight of "9:05" or "09:05"; nothing for any other text.
 std::optional<int> minutes_of_day(std::string_view time);
 
+// The minutes from one time of day to another, the short way round midnight: 23:58 to 00:03 is +5. Nothing when
+// either is not a time.
+std::optional<int> shift_between(std::string_view from, std::string_view to);
+
 // Signed minutes as listed: "+5", "−12" with U+2212, "0".
 std::string shift_text(int minutes);
 

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "network/run_difference.h"
+
+#include "compare/schedule_comparison.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+namespace ostrel {
+
+namespace {
+
+using Positions = std::unordered_map<std::string_view, std::size_t>;
+
+// A station a run calls at twice is taken at its first call.
+Positions positions_of(const NetworkTrain& train)
+{
+    Positions positions;
+    positions.reserve(train.stops.size());
+    for (std::size_t index = 0; index < train.stops.size(); ++index)
+        positions.emplace(train.stops[index].station, index);
+    return positions;
+}
+
+// Where the stations both runs call at begin and end along one run; nothing when they share none.
+struct Span {
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+
+    bool before(std::size_t index) const { return first && index < *first; }
+    bool after(std::size_t index) const { return first && index > last; }
+};
+
+Span shared_span(const NetworkTrain& run, const Positions& other)
+{
+    Span span;
+    for (std::size_t index = 0; index < run.stops.size(); ++index) {
+        if (!other.contains(run.stops[index].station))
+            continue;
+        if (!span.first)
+            span.first = index;
+        span.last = index;
+    }
+    return span;
+}
+
+// A station one run calls at and the other does not: beyond the shared stations at an end that changed it comes
+// with that change, elsewhere it is a stop that changed.
+NetworkChange one_sided(std::size_t index, const Span& span, bool start_changed, bool end_changed)
+{
+    const bool before = !span.first || span.before(index);
+    const bool after = !span.first || span.after(index);
+    return (start_changed && before) || (end_changed && after) ? NetworkChange::EndsChanged
+                                                                : NetworkChange::StopsChanged;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text.append(text.empty() ? "" : "、").append(name);
+    return text;
+}
+
+struct Shifts {
+    std::optional<int> first;
+    int least = 0;
+    int most = 0;
+    bool any = false;
+
+    void add(std::optional<int> shift)
+    {
+        if (!shift)
+            return;
+        least = any ? std::min(least, *shift) : *shift;
+        most = any ? std::max(most, *shift) : *shift;
+        any = true;
+    }
+    bool moved() const { return any && (least != 0 || most != 0); }
+    std::string text() const
+    {
+        const std::string at_first = shift_text(first.value_or(0));
+        if (least == most)
+            return at_first;
+        return at_first + "（各站" + shift_text(least) + "至" + shift_text(most) + "）";
+    }
+};
+
+// "丙至丁由G100改为G102" for each stretch of shared stations whose number changed, when some kept theirs.
+std::string renumbered_stretches(const std::vector<std::pair<const RunStop*, const RunStop*>>& shared)
+{
+    const bool all_changed = std::all_of(shared.begin(), shared.end(),
+                                         [](const auto& pair) { return pair.first->train_no != pair.second->train_no; });
+    if (all_changed)
+        return {};
+    std::vector<std::string> stretches;
+    for (std::size_t begin = 0; begin < shared.size();) {
+        const auto& [from, to] = shared[begin];
+        std::size_t end = begin + 1;
+        while (end < shared.size() && shared[end].first->train_no == from->train_no &&
+               shared[end].second->train_no == to->train_no)
+            ++end;
+        if (from->train_no != to->train_no) {
+            const std::string& last = shared[end - 1].second->station;
+            const std::string where = end - begin == 1 ? to->station : to->station + "至" + last;
+            stretches.push_back(where + "由" + from->train_no + "改为" + to->train_no);
+        }
+        begin = end;
+    }
+    std::string text;
+    for (const std::string& stretch : stretches)
+        text.append(text.empty() ? "" : "，").append(stretch);
+    return text;
+}
+
+void append_detail(std::string& details, const std::string& part)
+{
+    if (!part.empty())
+        details.append(details.empty() ? "" : "；").append(part);
+}
+
+} // namespace
+
+RunDifference compare_runs(const NetworkTrain& earlier, const NetworkTrain& later)
+{
+    RunDifference difference;
+    const Positions earlier_at = positions_of(earlier);
+    const Positions later_at = positions_of(later);
+    const bool start_changed = earlier.start_station != later.start_station;
+    const bool end_changed = earlier.end_station != later.end_station;
+
+    std::vector<std::pair<const RunStop*, const RunStop*>> shared;
+    std::vector<std::string> added;
+    Shifts shifts;
+    const Span later_span = shared_span(later, earlier_at);
+    for (std::size_t index = 0; index < later.stops.size(); ++index) {
+        const RunStop& stop = later.stops[index];
+        const auto found = earlier_at.find(stop.station);
+        if (found == earlier_at.end()) {
+            const NetworkChange change = one_sided(index, later_span, start_changed, end_changed);
+            if (change == NetworkChange::StopsChanged)
+                added.push_back(stop.station);
+            difference.stations.push_back({stop.station, change});
+            continue;
+        }
+        const RunStop& before = earlier.stops[found->second];
+        shared.emplace_back(&before, &stop);
+        ChangeSet changes;
+        if (before.train_no != stop.train_no)
+            changes.add(NetworkChange::Renumbered);
+        const auto arrival = shift_between(before.arrival, stop.arrival);
+        const auto departure = shift_between(before.departure, stop.departure);
+        if (shared.size() == 1)
+            shifts.first = departure ? departure : arrival;
+        shifts.add(arrival);
+        shifts.add(departure);
+        if (arrival.value_or(0) != 0 || departure.value_or(0) != 0)
+            changes.add(NetworkChange::Retimed);
+        difference.stations.push_back({stop.station, changes});
+    }
+    std::vector<std::string> dropped;
+    const Span earlier_span = shared_span(earlier, later_at);
+    for (std::size_t index = 0; index < earlier.stops.size(); ++index) {
+        if (later_at.contains(earlier.stops[index].station))
+            continue;
+        const NetworkChange change = one_sided(index, earlier_span, start_changed, end_changed);
+        if (change == NetworkChange::StopsChanged)
+            dropped.push_back(earlier.stops[index].station);
+        difference.stations.push_back({earlier.stops[index].station, change});
+    }
+
+    if (earlier.numbers() != later.numbers())
+        difference.changes.add(NetworkChange::Renumbered);
+    for (StationMark& mark : difference.stations) {
+        if (start_changed || end_changed)
+            mark.changes.add(NetworkChange::EndsChanged);
+        difference.changes.add(mark.changes);
+    }
+    if (difference.changes.has(NetworkChange::Renumbered))
+        append_detail(difference.details, renumbered_stretches(shared));
+    std::string stops;
+    if (!added.empty())
+        stops = "增停：" + joined(added);
+    if (!dropped.empty())
+        stops.append(stops.empty() ? "" : "；").append("取消：" + joined(dropped));
+    append_detail(difference.details, stops);
+    if (shifts.moved())
+        append_detail(difference.details, shifts.text());
+    return difference;
+}
+
+RunDifference whole_run(const NetworkTrain& train, NetworkChange change)
+{
+    RunDifference difference;
+    difference.changes.add(change);
+    difference.stations.reserve(train.stops.size());
+    for (const RunStop& stop : train.stops)
+        difference.stations.push_back({stop.station, change});
+    return difference;
+}
+
+} // namespace ostrel
