@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <xlsxwriter.h>
@@ -26,7 +27,6 @@ constexpr int kFilterButtonWidth = 3;
 // Light amber and light blue, the hues of the window's two tints in the same turn, each dark enough to print as a
 // visible grey in black and white while black text stays easy to read on it.
 constexpr lxw_color_t kGroupTints[] = {0xFFE08A, 0xBDD7EE};
-constexpr signed char kNoTint = -1;
 // A note's box, in pixels: about one column of the note's small font per display column, between Excel's default
 // width and a box that still fits beside the sheet.
 constexpr int kNotePixelsPerColumn = 6;
@@ -47,7 +47,7 @@ struct Sheet {
     std::vector<std::vector<std::string>> cells;
     std::vector<double> widths;
     std::vector<bool> number_columns;
-    std::vector<signed char> tints;                         // per row of cells, kNoTint for none
+    std::vector<std::optional<lxw_color_t>> tints;          // per row of cells
     std::vector<std::pair<std::size_t, std::string>> notes; // row of cells, note text ready for the writer
 
     int column_count() const { return static_cast<int>(headings.size()); }
@@ -121,10 +121,10 @@ qsizetype code_points(const std::string& utf8)
 
 void prepare_marks(RowMarks marks, Sheet& sheet)
 {
-    sheet.tints.assign(sheet.cells.size(), kNoTint);
+    sheet.tints.assign(sheet.cells.size(), std::nullopt);
     for (std::size_t row = 0; row < marks.size() && row + 1 < sheet.cells.size(); ++row) {
         if (const std::optional<DuplicateMark>& mark = marks[row]) {
-            sheet.tints[row + 1] = static_cast<signed char>(mark->group % 2);
+            sheet.tints[row + 1] = kGroupTints[mark->group % 2];
             sheet.notes.emplace_back(row + 1, note_text(mark->note));
         }
     }
@@ -162,7 +162,7 @@ std::optional<std::string> prepare_sheet(const QString& name, std::vector<std::s
     }
     for (double& width : sheet.widths)
         width = std::min(width, kMaxColumnWidth);
-    sheet.tints.assign(sheet.cells.size(), kNoTint);
+    sheet.tints.assign(sheet.cells.size(), std::nullopt);
     return std::nullopt;
 }
 
@@ -202,16 +202,17 @@ lxw_error write_note(lxw_worksheet* worksheet, std::size_t row, const std::strin
     return worksheet_write_comment_opt(worksheet, static_cast<lxw_row_t>(row), 0, note.c_str(), &options);
 }
 
-std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet,
-                                       const std::array<lxw_format*, 2>& tint_formats, const ReplacingFile& file)
+using TintFormats = std::map<lxw_color_t, lxw_format*>;
+
+std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet, const TintFormats& tint_formats,
+                                       const ReplacingFile& file)
 {
     lxw_worksheet* worksheet = workbook_add_worksheet(book, sheet.name.c_str());
     if (!worksheet)
         return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
     const int columns = sheet.column_count();
     for (std::size_t row = 0; row < sheet.cells.size(); ++row) {
-        lxw_format* format =
-            sheet.tints[row] == kNoTint ? nullptr : tint_formats[static_cast<std::size_t>(sheet.tints[row])];
+        lxw_format* format = sheet.tints[row] ? tint_formats.at(*sheet.tints[row]) : nullptr;
         for (int column = 0; column < columns; ++column) {
             const lxw_error error = write_cell(worksheet, sheet, row, column, format);
             if (error != LXW_NO_ERROR)
@@ -238,12 +239,18 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
     Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
     if (!book)
         return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
-    std::array<lxw_format*, 2> tint_formats{};
-    for (std::size_t tint = 0; tint < tint_formats.size(); ++tint) {
-        tint_formats[tint] = workbook_add_format(book.get());
-        if (!tint_formats[tint])
-            return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
-        format_set_bg_color(tint_formats[tint], kGroupTints[tint]);
+    // One format per colour, shared by every row of that colour.
+    TintFormats tint_formats;
+    for (const Sheet& sheet : sheets) {
+        for (const std::optional<lxw_color_t>& tint : sheet.tints) {
+            if (!tint || tint_formats.contains(*tint))
+                continue;
+            lxw_format* format = workbook_add_format(book.get());
+            if (!format)
+                return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+            format_set_bg_color(format, *tint);
+            tint_formats.emplace(*tint, format);
+        }
     }
     for (const Sheet& sheet : sheets) {
         if (auto failure = write_sheet(book.get(), sheet, tint_formats, file))
@@ -301,6 +308,8 @@ std::optional<std::string> prepare_any(const TextSheet& content, const QString& 
     if (!content.number_columns.empty())
         sheet.number_columns = content.number_columns;
     sheet.number_columns.resize(sheet.headings.size());
+    for (std::size_t row = 0; row < content.row_tints.size() && row + 1 < sheet.tints.size(); ++row)
+        sheet.tints[row + 1] = content.row_tints[row];
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,11 +47,13 @@ std::optional<std::string> write_workbook(const QString& target_path, std::span<
 
 // A sheet of any number of columns, every cell text, each row as long as the headings; columns marked in
 // number_columns (when it is not empty) hold whole numbers, written as numbers, and text where a cell holds no number.
+// A row with a colour in row_tints (0xRRGGBB, one entry per row or none at all) is filled with it.
 struct TextSheet {
     QString name;
     std::vector<std::string> headings;
     std::span<const std::vector<std::string>> rows;
     std::vector<bool> number_columns{};
+    std::vector<std::optional<std::uint32_t>> row_tints{};
 };
 
 // Sheets of either kind in one workbook, in the given order, written as above.

@@ -27,8 +27,8 @@ void tally(const std::vector<StationMark>& marks, Tallies& tallies)
     }
 }
 
-TrainDifference difference_of(const TrainPair& pair, const std::vector<NetworkTrain>& earlier,
-                              const std::vector<NetworkTrain>& later, RunDifference run)
+TrainDifference difference_of(const TrainPair& pair, const std::vector<Route>& earlier, const std::vector<Route>& later,
+                              RunDifference run)
 {
     TrainDifference difference;
     difference.changes = run.changes;
@@ -36,13 +36,13 @@ TrainDifference difference_of(const TrainPair& pair, const std::vector<NetworkTr
     difference.later = pair.later;
     difference.details = std::move(run.details);
     if (pair.earlier) {
-        const NetworkTrain& train = earlier[*pair.earlier];
+        const Route& train = earlier[*pair.earlier];
         difference.train_no = train.numbers();
         difference.earlier_start_station = train.start_station;
         difference.earlier_end_station = train.end_station;
     }
     if (pair.later) {
-        const NetworkTrain& train = later[*pair.later];
+        const Route& train = later[*pair.later];
         if (run.changes.has(NetworkChange::Renumbered))
             difference.earlier_train_no = std::move(difference.train_no);
         difference.train_no = train.numbers();
@@ -86,7 +86,7 @@ std::size_t StationTally::changes() const
     return std::accumulate(changed.begin(), changed.end(), std::size_t{0});
 }
 
-NetworkComparison compare_networks(const std::vector<NetworkTrain>& earlier, const std::vector<NetworkTrain>& later)
+NetworkComparison compare_networks(const std::vector<Route>& earlier, const std::vector<Route>& later)
 {
     NetworkComparison result;
     Tallies tallies;

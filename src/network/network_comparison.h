@@ -2,8 +2,8 @@
 #pragma once
 
 #include "network/network_change.h"
-#include "network/network_train.h"
 #include "network/run_difference.h"
+#include "routes/route.h"
 
 #include <array>
 #include <cstddef>
@@ -46,7 +46,7 @@ struct NetworkComparison {
 
 // Each train of the two sweeps once (see match_trains and compare_runs for the rules). The result does not depend
 // on the order of either list.
-NetworkComparison compare_networks(const std::vector<NetworkTrain>& earlier, const std::vector<NetworkTrain>& later);
+NetworkComparison compare_networks(const std::vector<Route>& earlier, const std::vector<Route>& later);
 
 // "新增3，停开2，改号1，改始发终到0，改停站1，改点5，不变585".
 std::string network_counts_line(const NetworkComparison& comparison);

@@ -14,7 +14,7 @@ namespace {
 using Positions = std::unordered_map<std::string_view, std::size_t>;
 
 // A station a run calls at twice is taken at its first call.
-Positions positions_of(const NetworkTrain& train)
+Positions positions_of(const Route& train)
 {
     Positions positions;
     positions.reserve(train.stops.size());
@@ -32,7 +32,7 @@ struct Span {
     bool after(std::size_t index) const { return first && index > last; }
 };
 
-Span shared_span(const NetworkTrain& run, const Positions& other)
+Span shared_span(const Route& run, const Positions& other)
 {
     Span span;
     for (std::size_t index = 0; index < run.stops.size(); ++index) {
@@ -52,7 +52,7 @@ NetworkChange one_sided(std::size_t index, const Span& span, bool start_changed,
     const bool before = !span.first || span.before(index);
     const bool after = !span.first || span.after(index);
     return (start_changed && before) || (end_changed && after) ? NetworkChange::EndsChanged
-                                                                : NetworkChange::StopsChanged;
+                                                               : NetworkChange::StopsChanged;
 }
 
 std::string joined(const std::vector<std::string>& names)
@@ -88,10 +88,10 @@ struct Shifts {
 };
 
 // "丙至丁由G100改为G102" for each stretch of shared stations whose number changed, when some kept theirs.
-std::string renumbered_stretches(const std::vector<std::pair<const RunStop*, const RunStop*>>& shared)
+std::string renumbered_stretches(const std::vector<std::pair<const RouteStop*, const RouteStop*>>& shared)
 {
-    const bool all_changed = std::all_of(shared.begin(), shared.end(),
-                                         [](const auto& pair) { return pair.first->train_no != pair.second->train_no; });
+    const bool all_changed = std::all_of(
+        shared.begin(), shared.end(), [](const auto& pair) { return pair.first->train_no != pair.second->train_no; });
     if (all_changed)
         return {};
     std::vector<std::string> stretches;
@@ -122,7 +122,7 @@ void append_detail(std::string& details, const std::string& part)
 
 } // namespace
 
-RunDifference compare_runs(const NetworkTrain& earlier, const NetworkTrain& later)
+RunDifference compare_runs(const Route& earlier, const Route& later)
 {
     RunDifference difference;
     const Positions earlier_at = positions_of(earlier);
@@ -130,12 +130,12 @@ RunDifference compare_runs(const NetworkTrain& earlier, const NetworkTrain& late
     const bool start_changed = earlier.start_station != later.start_station;
     const bool end_changed = earlier.end_station != later.end_station;
 
-    std::vector<std::pair<const RunStop*, const RunStop*>> shared;
+    std::vector<std::pair<const RouteStop*, const RouteStop*>> shared;
     std::vector<std::string> added;
     Shifts shifts;
     const Span later_span = shared_span(later, earlier_at);
     for (std::size_t index = 0; index < later.stops.size(); ++index) {
-        const RunStop& stop = later.stops[index];
+        const RouteStop& stop = later.stops[index];
         const auto found = earlier_at.find(stop.station);
         if (found == earlier_at.end()) {
             const NetworkChange change = one_sided(index, later_span, start_changed, end_changed);
@@ -144,7 +144,7 @@ RunDifference compare_runs(const NetworkTrain& earlier, const NetworkTrain& late
             difference.stations.push_back({stop.station, change});
             continue;
         }
-        const RunStop& before = earlier.stops[found->second];
+        const RouteStop& before = earlier.stops[found->second];
         shared.emplace_back(&before, &stop);
         ChangeSet changes;
         if (before.train_no != stop.train_no)
@@ -190,12 +190,12 @@ RunDifference compare_runs(const NetworkTrain& earlier, const NetworkTrain& late
     return difference;
 }
 
-RunDifference whole_run(const NetworkTrain& train, NetworkChange change)
+RunDifference whole_run(const Route& train, NetworkChange change)
 {
     RunDifference difference;
     difference.changes.add(change);
     difference.stations.reserve(train.stops.size());
-    for (const RunStop& stop : train.stops)
+    for (const RouteStop& stop : train.stops)
         difference.stations.push_back({stop.station, change});
     return difference;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "network/network_change.h"
-#include "network/network_train.h"
+#include "routes/route.h"
 
 #include <string>
 #include <vector>
@@ -35,9 +35,9 @@ struct RunDifference {
 //   of both runs (its departure, or arrival where it has none), then, when the shifts differ, their range over both
 //   times of every station of both runs (0 where a time stayed). Midnight is crossed the short way; "----" is no
 //   time and never a shift.
-RunDifference compare_runs(const NetworkTrain& earlier, const NetworkTrain& later);
+RunDifference compare_runs(const Route& earlier, const Route& later);
 
 // The whole run is new, or gone: every station marked with it.
-RunDifference whole_run(const NetworkTrain& train, NetworkChange change);
+RunDifference whole_run(const Route& train, NetworkChange change);
 
 } // namespace ostrel

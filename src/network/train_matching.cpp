@@ -20,16 +20,13 @@ constexpr int kFirstCallWindow = 3 * 60;
 // Weighed at most this many runs for each, so that a hostile sweep of thousands of identical runs stays linear.
 constexpr std::size_t kMaxWeighed = 256;
 
-using Trains = std::vector<NetworkTrain>;
+using Trains = std::vector<Route>;
 
-std::vector<std::string> distinct_numbers(const NetworkTrain& train)
+std::vector<std::string> distinct_numbers(const Route& train)
 {
-    std::vector<std::string> numbers;
-    for (const RunStop& stop : train.stops) {
-        if (std::find(numbers.begin(), numbers.end(), stop.train_no) == numbers.end())
-            numbers.push_back(stop.train_no);
-    }
-    return numbers;
+    if (train.second_no.empty())
+        return {train.train_no};
+    return {train.train_no, train.second_no};
 }
 
 struct Side {
@@ -40,7 +37,7 @@ struct Side {
     explicit Side(const Trains& all) : trains(all), paired(all.size())
     {
         numbers.reserve(all.size());
-        for (const NetworkTrain& train : all)
+        for (const Route& train : all)
             numbers.push_back(train.numbers());
     }
 };
@@ -91,23 +88,23 @@ void pair_by_number(Side& earlier, Side& later, std::vector<TrainPair>& pairs)
 }
 
 // Minutes after midnight of a run's first call, or nothing.
-std::optional<int> first_call(const NetworkTrain& train)
+std::optional<int> first_call(const Route& train)
 {
     if (train.stops.empty())
         return std::nullopt;
-    const RunStop& first = train.stops.front();
+    const RouteStop& first = train.stops.front();
     const auto departure = minutes_of_day(first.departure);
     return departure ? departure : minutes_of_day(first.arrival);
 }
 
-std::optional<Candidate> weigh_runs(const NetworkTrain& earlier, const NetworkTrain& later)
+std::optional<Candidate> weigh_runs(const Route& earlier, const Route& later)
 {
-    std::unordered_map<std::string_view, const RunStop*> later_at;
-    for (const RunStop& stop : later.stops)
+    std::unordered_map<std::string_view, const RouteStop*> later_at;
+    for (const RouteStop& stop : later.stops)
         later_at.emplace(stop.station, &stop);
     std::size_t shared = 0;
     long total = 0;
-    for (const RunStop& stop : earlier.stops) {
+    for (const RouteStop& stop : earlier.stops) {
         const auto found = later_at.find(stop.station);
         if (found == later_at.end())
             continue;
@@ -139,13 +136,13 @@ void pair_by_run(Side& earlier, Side& later, std::vector<TrainPair>& pairs)
     using Ends = std::pair<std::string_view, std::string_view>;
     std::map<Ends, std::vector<std::size_t>> later_by_ends;
     for (std::size_t index = 0; index < later.trains.size(); ++index) {
-        const NetworkTrain& train = later.trains[index];
+        const Route& train = later.trains[index];
         if (!later.paired[index])
             later_by_ends[{train.start_station, train.end_station}].push_back(index);
     }
     std::vector<Candidate> candidates;
     for (std::size_t index = 0; index < earlier.trains.size(); ++index) {
-        const NetworkTrain& train = earlier.trains[index];
+        const Route& train = earlier.trains[index];
         const auto group = later_by_ends.find({train.start_station, train.end_station});
         if (earlier.paired[index] || group == later_by_ends.end())
             continue;

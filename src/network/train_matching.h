@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "network/network_train.h"
+#include "routes/route.h"
 
 #include <cstddef>
 #include <optional>
@@ -29,6 +29,6 @@ inline constexpr int kRenumberedShiftMinutes = 30;
 //    than kRenumberedShiftMinutes (the short way round midnight). The pair differing in the fewest stations, then
 //    moved the least in all, goes first.
 // The rest were added or stopped. The result does not depend on the order of either list.
-std::vector<TrainPair> match_trains(const std::vector<NetworkTrain>& earlier, const std::vector<NetworkTrain>& later);
+std::vector<TrainPair> match_trains(const std::vector<Route>& earlier, const std::vector<Route>& later);
 
 } // namespace ostrel
