@@ -3,6 +3,7 @@
 
 #include "cli/compare_command.h"
 #include "cli/interrupt.h"
+#include "cli/network_command.h"
 #include "cli/output_places.h"
 #include "cli/sheet_names.h"
 #include "cli/terminal.h"
@@ -288,6 +289,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
     const Options& options = *line.options;
     if (options.compare)
         return run_compare(options);
+    if (options.network_changes)
+        return run_network_changes(options);
     if (options.history)
         return print_history(options);
     if (options.from_archive)

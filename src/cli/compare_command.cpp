@@ -17,18 +17,6 @@ namespace {
 
 constexpr int kFailedStatus = 1;
 
-// A cell's tab or line break would split its line.
-QString tsv_line(const ChangeRow& row)
-{
-    QStringList cells;
-    for (const std::string& cell : row) {
-        QString text = QString::fromStdString(cell);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\t', u' ').replace(u'\r', u' ');
-        cells.append(text.replace(u'\n', u' '));
-    }
-    return cells.join(u'\t') + u'\n';
-}
-
 // One side's list and the station it is of, read once each; the archive opened for the first side that needs it.
 class SideReader {
 public:
@@ -68,6 +56,18 @@ private:
 };
 
 } // namespace
+
+// A cell's tab or line break would split its line.
+QString tsv_line(const std::vector<std::string>& row)
+{
+    QStringList cells;
+    for (const std::string& cell : row) {
+        QString text = QString::fromStdString(cell);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\t', u' ').replace(u'\r', u' ');
+        cells.append(text.replace(u'\n', u' '));
+    }
+    return cells.join(u'\t') + u'\n';
+}
 
 std::optional<qint64> stored_read_id(const QString& side)
 {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ostrel::cli {
 
@@ -23,6 +25,9 @@ std::optional<QString> compare_usage_error(const QStringList& sides, bool other_
 // output and, when options name an output folder, writes the changes workbook there, named after the later side's
 // station. Gives the exit status: 0 when compared, 1 when a side cannot be read or the workbook cannot be written.
 int run_compare(const Options& options);
+
+// A table's row as one line of tab-separated cells; a tab or line break inside a cell becomes a space.
+QString tsv_line(const std::vector<std::string>& row);
 
 // The station a workbook's file name stands for: "北京" for "北京_列车信息.xlsx", else the name without ".xlsx".
 QString station_of_workbook(const QString& path);

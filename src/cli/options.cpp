@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include "cli/compare_command.h"
+#include "cli/network_command.h"
 #include "cli/station_list.h"
 #include "lookup/page_decoding.h"
 
@@ -104,12 +105,19 @@ QString help_text()
         "  --changes               每站读取后与该站最近一次列车不同的存档比较：在标准输出列出\n"
         "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
         "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
+        "  --network-changes [先前 后来]\n"
+        "                          比较两个已完成的扫描（不给名字时为最近完成的两个），每个车次一行，\n"
+        "                          以制表符分隔：类别（新增、停开、改号、改始发终到、改停站、改点）、\n"
+        "                          车次、原车次、始发站、终到站、原始发站、原终到站、变化、车站数；\n"
+        "                          只比较两个扫描都读取成功的车站；给出 -o 时另写\n"
+        "                          “全网变化_先前_后来.xlsx”\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
         "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
         "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n"
-        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n");
+        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
+        "--network-changes 的退出码：0 已比较；1 扫描不存在或未完成、存档无法读取或无法写出；2 用法错误。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -130,9 +138,10 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
-    const QList<QCommandLineOption> all = {output,  from,       encoding, page,         combined,
-                                           delay,   quiet,      help,     show_version, compare,
-                                           archive, no_archive, history,  from_archive, changes};
+    const QCommandLineOption network_changes("network-changes");
+    const QList<QCommandLineOption> all = {output,  from,         encoding,     page,           combined, delay,
+                                           quiet,   help,         show_version, compare,        archive,  no_archive,
+                                           history, from_archive, changes,      network_changes};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -149,6 +158,23 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     Options options;
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
+    if (parser.isSet(network_changes)) {
+        const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
+                                parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
+                                parser.isSet(changes) || parser.isSet(compare);
+        if (const auto error = network_changes_usage_error(parser.positionalArguments(), other_work))
+            return usage_error(*error);
+        if (parser.isSet(archive) && parser.value(archive).isEmpty())
+            return usage_error(QStringLiteral("--archive 须给出文件名"));
+        if (parser.isSet(no_archive))
+            return usage_error(QStringLiteral("--network-changes 比较存档中的扫描，不能与 --no-archive 同用"));
+        options.network_changes = true;
+        options.stations = parser.positionalArguments();
+        options.output_dir = parser.value(output);
+        options.archive_file = parser.value(archive);
+        line.options = std::move(options);
+        return line;
+    }
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||

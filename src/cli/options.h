@@ -24,6 +24,8 @@ struct Options {
     std::optional<qint64> from_archive;
     // --changes: each station read is also compared with its latest stored read whose trains differ.
     bool changes = false;
+    // --network-changes: stations holds the two sweeps' names, or none; output_dir is empty unless -o.
+    bool network_changes = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "network/network_report.h"
+
+#include "archive/archive.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+SweepSummary summary_of(const SweepInfo& sweep)
+{
+    return {sweep.name, sweep.started_at, sweep.finished_at, sweep.stations};
+}
+
+std::optional<SweepInfo> finished_sweep(Archive& archive, const QString& name, QString& error)
+{
+    std::optional<SweepInfo> sweep = archive.sweep_named(name, error);
+    if (!sweep) {
+        if (error.isEmpty())
+            error = QStringLiteral("存档中找不到扫描“%1”").arg(name);
+        return std::nullopt;
+    }
+    if (!sweep->finished_at.isValid()) {
+        error = QStringLiteral("扫描“%1”尚未完成（%2站中已读%3、失败%4、未读%5）")
+                    .arg(name)
+                    .arg(sweep->stations)
+                    .arg(sweep->done)
+                    .arg(sweep->failed)
+                    .arg(sweep->pending);
+        return std::nullopt;
+    }
+    return sweep;
+}
+
+// The latest two finished, the earlier first.
+std::optional<std::pair<SweepInfo, SweepInfo>> latest_two(Archive& archive, QString& error)
+{
+    std::vector<SweepInfo> finished = archive.sweeps(error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    std::erase_if(finished, [](const SweepInfo& sweep) { return !sweep.finished_at.isValid(); });
+    if (finished.size() < 2) {
+        error = QStringLiteral("存档中已完成的扫描只有%1个，比较需要两个").arg(finished.size());
+        return std::nullopt;
+    }
+    std::stable_sort(finished.begin(), finished.end(),
+                     [](const SweepInfo& a, const SweepInfo& b) { return a.finished_at < b.finished_at; });
+    return std::pair(finished[finished.size() - 2], finished.back());
+}
+
+std::optional<std::vector<StationOutcome>> outcomes_of(Archive& archive, const SweepInfo& sweep, QString& error)
+{
+    const std::vector<SweepStation> stations = archive.sweep_stations(sweep.id, error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    std::vector<StationOutcome> outcomes;
+    outcomes.reserve(stations.size());
+    for (const SweepStation& station : stations) {
+        const bool read = station.state == SweepState::Done;
+        const QString why = station.state == SweepState::Failed ? QStringLiteral("读取失败：") + station.last_error
+                                                                : QStringLiteral("未读");
+        outcomes.push_back({station.station.toStdString(), read, read ? std::string() : why.toStdString()});
+    }
+    return outcomes;
+}
+
+// One sweep's calls are let go once its routes are built, so the two sweeps' calls are never held at once.
+std::optional<RouteBook> routes_of(Archive& archive, const SweepInfo& sweep, const std::vector<std::string>& compared,
+                                   QString& error)
+{
+    std::vector<StationCall> calls = archive.sweep_calls(sweep.id, {}, error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    const std::vector<StationCall> kept = calls_at(std::move(calls), compared);
+    return build_routes(kept);
+}
+
+} // namespace
+
+std::optional<NetworkReport> network_report(Archive& archive, const QString& earlier, const QString& later,
+                                            QString& error, const ReportStage& stage)
+{
+    const auto tell = [&stage](const QString& text) {
+        if (stage)
+            stage(text);
+    };
+    std::optional<std::pair<SweepInfo, SweepInfo>> sweeps;
+    if (earlier.isEmpty() && later.isEmpty()) {
+        sweeps = latest_two(archive, error);
+    } else if (auto first = finished_sweep(archive, earlier, error)) {
+        if (auto second = finished_sweep(archive, later, error))
+            sweeps = std::pair(*first, *second);
+    }
+    if (!sweeps)
+        return std::nullopt;
+    const auto earlier_outcomes = outcomes_of(archive, sweeps->first, error);
+    const auto later_outcomes = earlier_outcomes ? outcomes_of(archive, sweeps->second, error) : std::nullopt;
+    if (!later_outcomes)
+        return std::nullopt;
+    NetworkReport report;
+    report.earlier = summary_of(sweeps->first);
+    report.later = summary_of(sweeps->second);
+    report.coverage = station_coverage(*earlier_outcomes, *later_outcomes);
+    tell(QStringLiteral("重建前一轮的车次经路"));
+    auto earlier_routes = routes_of(archive, sweeps->first, report.coverage.compared, error);
+    if (!earlier_routes)
+        return std::nullopt;
+    tell(QStringLiteral("重建后一轮的车次经路"));
+    auto later_routes = routes_of(archive, sweeps->second, report.coverage.compared, error);
+    if (!later_routes)
+        return std::nullopt;
+    report.earlier_routes = std::move(*earlier_routes);
+    report.later_routes = std::move(*later_routes);
+    tell(QStringLiteral("逐车次比较"));
+    report.comparison = compare_networks(report.earlier_routes.routes(), report.later_routes.routes());
+    return report;
+}
+
+QString network_changes_file_name(const QString& earlier, const QString& later)
+{
+    return QStringLiteral("全网变化_%1_%2.xlsx").arg(earlier, later);
+}
+
+} // namespace ostrel
