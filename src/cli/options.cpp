@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include "cli/compare_command.h"
+#include "cli/route_commands.h"
 #include "cli/station_list.h"
 #include "lookup/page_decoding.h"
 
@@ -104,12 +105,19 @@ QString help_text()
         "  --changes               每站读取后与该站最近一次列车不同的存档比较：在标准输出列出\n"
         "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
         "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
+        "  --train 车次 [--sweep 名称]\n"
+        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
+        "  --between 起站 到站 [--sweep 名称]\n"
+        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
+        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
         "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
         "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n"
-        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n");
+        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
+        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -130,9 +138,12 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
-    const QList<QCommandLineOption> all = {output,  from,       encoding, page,         combined,
-                                           delay,   quiet,      help,     show_version, compare,
-                                           archive, no_archive, history,  from_archive, changes};
+    const QCommandLineOption train("train", {}, "number");
+    const QCommandLineOption between("between");
+    const QCommandLineOption sweep("sweep", {}, "name");
+    const QList<QCommandLineOption> all = {output,  from,         encoding,     page,    combined, delay,
+                                           quiet,   help,         show_version, compare, archive,  no_archive,
+                                           history, from_archive, changes,      train,   between,  sweep};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -149,6 +160,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     Options options;
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
+    if (std::optional<QString> reason = take_route_options(parser, options))
+        return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||

@@ -24,6 +24,11 @@ struct Options {
     std::optional<qint64> from_archive;
     // --changes: each station read is also compared with its latest stored read whose trains differ.
     bool changes = false;
+    // --train NUMBER, --between FROM TO: a route question answered from the archive, in the sweep named by --sweep
+    // (else the latest finished one).
+    QString train;
+    QStringList between;
+    QString sweep;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.
