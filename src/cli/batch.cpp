@@ -5,6 +5,7 @@
 #include "cli/interrupt.h"
 #include "cli/network_command.h"
 #include "cli/output_places.h"
+#include "cli/route_commands.h"
 #include "cli/sheet_names.h"
 #include "cli/terminal.h"
 #include "cli/unreadable.h"
@@ -291,6 +292,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return run_compare(options);
     if (options.network_changes)
         return run_network_changes(options);
+    if (!options.train.isEmpty() || !options.between.isEmpty())
+        return run_route_question(options);
     if (options.history)
         return print_history(options);
     if (options.from_archive)

@@ -3,6 +3,7 @@
 
 #include "cli/compare_command.h"
 #include "cli/network_command.h"
+#include "cli/route_commands.h"
 #include "cli/station_list.h"
 #include "lookup/page_decoding.h"
 
@@ -111,13 +112,21 @@ QString help_text()
         "                          车次、原车次、始发站、终到站、原始发站、原终到站、变化、车站数；\n"
         "                          只比较两个扫描都读取成功的车站；给出 -o 时另写\n"
         "                          “全网变化_先前_后来.xlsx”\n"
+        "  --train 车次 [--sweep 名称]\n"
+        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
+        "  --between 起站 到站 [--sweep 名称]\n"
+        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
+        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
         "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
         "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n"
         "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
-        "--network-changes 的退出码：0 已比较；1 扫描不存在或未完成、存档无法读取或无法写出；2 用法错误。\n");
+        "--network-changes 的退出码：0 已比较；1 扫描不存在或未完成、存档无法读取或无法写出；2 用法错误。\n"
+
+        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -139,9 +148,12 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
     const QCommandLineOption network_changes("network-changes");
-    const QList<QCommandLineOption> all = {output,  from,         encoding,     page,           combined, delay,
-                                           quiet,   help,         show_version, compare,        archive,  no_archive,
-                                           history, from_archive, changes,      network_changes};
+    const QCommandLineOption train("train", {}, "number");
+    const QCommandLineOption between("between");
+    const QCommandLineOption sweep("sweep", {}, "name");
+    const QList<QCommandLineOption> all = {
+        output,  from,       encoding, page,         combined, delay, quiet,   help,  show_version,   compare,
+        archive, no_archive, history,  from_archive, changes,  train, between, sweep, network_changes};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -161,7 +173,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (parser.isSet(network_changes)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes) || parser.isSet(compare);
+                                parser.isSet(changes) || parser.isSet(compare) || parser.isSet(train) ||
+                                parser.isSet(between) || parser.isSet(sweep);
         if (const auto error = network_changes_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())
@@ -175,6 +188,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         line.options = std::move(options);
         return line;
     }
+    if (std::optional<QString> reason = take_route_options(parser, options))
+        return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||

@@ -26,6 +26,11 @@ struct Options {
     bool changes = false;
     // --network-changes: stations holds the two sweeps' names, or none; output_dir is empty unless -o.
     bool network_changes = false;
+    // --train NUMBER, --between FROM TO: a route question answered from the archive, in the sweep named by --sweep
+    // (else the latest finished one).
+    QString train;
+    QStringList between;
+    QString sweep;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.
