@@ -87,7 +87,12 @@ TEST(CompareWindow, ComparesWithTheLatestStoredReadWhoseTrainsDifferByDefault)
     QMenu* menu = w.f->window->btn_compare->menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->defaultAction()->objectName(), QStringLiteral("compare_latest"));
-    EXPECT_EQ(menu->actions().size(), 3);
+    QStringList ways;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            ways.append(action->objectName());
+    }
+    EXPECT_EQ(ways, (QStringList{"compare_latest", "compare_stored", "compare_workbook", "compare_network"}));
     EXPECT_EQ(w.f->window->tree->findChild<QAction*>(QStringLiteral("action_compare"))->menu(), menu);
 
     ASSERT_TRUE(w.f->query(QStringLiteral("武汉")));

@@ -41,6 +41,10 @@ std::optional<std::pair<SweepInfo, SweepInfo>> latest_two(Archive& archive, QStr
     if (!error.isEmpty())
         return std::nullopt;
     std::erase_if(finished, [](const SweepInfo& sweep) { return !sweep.finished_at.isValid(); });
+    if (finished.empty()) {
+        error = no_finished_sweep_text();
+        return std::nullopt;
+    }
     if (finished.size() < 2) {
         error = QStringLiteral("存档中已完成的扫描只有%1个，比较需要两个").arg(finished.size());
         return std::nullopt;
@@ -116,6 +120,11 @@ std::optional<NetworkReport> network_report(Archive& archive, const QString& ear
     tell(QStringLiteral("逐车次比较"));
     report.comparison = compare_networks(report.earlier_routes.routes(), report.later_routes.routes());
     return report;
+}
+
+QString no_finished_sweep_text()
+{
+    return QStringLiteral("存档中还没有已完成的扫描");
 }
 
 QString network_changes_file_name(const QString& earlier, const QString& later)

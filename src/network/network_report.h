@@ -40,6 +40,9 @@ using ReportStage = std::function<void(const QString& stage)>;
 std::optional<NetworkReport> network_report(Archive& archive, const QString& earlier, const QString& later,
                                             QString& error, const ReportStage& stage = {});
 
+// What to say when the archive has no finished sweep, or is not there yet.
+QString no_finished_sweep_text();
+
 // "全网变化_EARLIER_LATER.xlsx".
 QString network_changes_file_name(const QString& earlier, const QString& later);
 

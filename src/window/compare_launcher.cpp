@@ -6,6 +6,7 @@
 #include "window/changes_window.h"
 #include "window/history_window.h"
 #include "window/message_box.h"
+#include "window/network_changes_window.h"
 #include "window/train_list.h"
 
 #include <QAction>
@@ -106,6 +107,8 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const 
         add(QStringLiteral("与上次不同的存档比较"), "compare_latest", [this] { compare_with_latest_differing(); }));
     add(QStringLiteral("从存档中选择…"), "compare_stored", [this] { pick_stored_read(); });
     add(QStringLiteral("与工作簿比较…"), "compare_workbook", [this] { compare_with_workbook(); });
+    menu_->addSeparator();
+    add(QStringLiteral("全网变化…"), "compare_network", [this] { open_network_changes(); });
 }
 
 bool CompareLauncher::station_read() const
@@ -180,6 +183,16 @@ ChangesWindow* CompareLauncher::compare_with_stored_read(qint64 id)
 ChangesWindow* CompareLauncher::compare_with_workbook()
 {
     return ostrel::compare_with_workbook(parent_, current_().station, list_);
+}
+
+NetworkChangesWindow* CompareLauncher::open_network_changes()
+{
+    // Needs no station read: it compares what sweeps stored.
+    auto* window = new NetworkChangesWindow(default_archive_path(), parent_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->compare({}, {});
+    return window;
 }
 
 } // namespace ostrel

@@ -15,6 +15,7 @@ namespace ostrel {
 class ArchiveKeeper;
 class ChangesWindow;
 class HistoryWindow;
+class NetworkChangesWindow;
 class TrainList;
 
 // 比较… with an earlier workbook: asks for it, reads it, compares it with every row of the list in view and opens the
@@ -40,7 +41,7 @@ public:
 
     CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const TrainList& list, std::function<Current()> current);
 
-    // The three choices, the default first.
+    // The three choices, the default first, then the network's changes.
     QMenu* menu() const { return menu_; }
 
     // When the station has no such read, an offer of the other two ways says so.
@@ -49,6 +50,8 @@ public:
     HistoryWindow* pick_stored_read();
     ChangesWindow* compare_with_stored_read(qint64 id);
     ChangesWindow* compare_with_workbook();
+    // 全网变化…: the latest two finished sweeps compared, in a window of its own.
+    NetworkChangesWindow* open_network_changes();
 
 private:
     bool station_read() const;

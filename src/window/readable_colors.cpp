@@ -68,10 +68,18 @@ QColor duplicate_tint(const QPalette& palette, int group)
 
 QColor change_tint(const QPalette& palette, int kind)
 {
-    // Green for new trains, red for stopped ones, violet, amber and blue for the three kinds of change.
-    static const QColor accents[] = {QColor(40, 180, 60), QColor(230, 50, 50), QColor(150, 80, 220),
-                                     QColor(255, 160, 0), QColor(40, 120, 255)};
-    return readable_tint(palette, accents[kind % 5]);
+    // Green for new trains, red for stopped ones, violet, amber and blue for the three kinds of change; teal for the
+    // stops a train's run gained or lost, which only the network's comparison tells.
+    static const QColor accents[] = {QColor(40, 180, 60), QColor(230, 50, 50),  QColor(150, 80, 220),
+                                     QColor(255, 160, 0), QColor(40, 120, 255), QColor(0, 170, 160)};
+    return readable_tint(palette, accents[kind % 6]);
+}
+
+QColor network_change_tint(const QPalette& palette, NetworkChange change)
+{
+    // The station comparison's hues for the changes both tell; 改停站 its own.
+    static constexpr int hues[kNetworkChangeCount] = {0, 1, 2, 3, 5, 4};
+    return change_tint(palette, hues[static_cast<std::size_t>(change)]);
 }
 
 QColor readable_link_blue(const QPalette& palette)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "network/network_change.h"
+
 #include <QColor>
 
 class QPalette;
@@ -17,6 +19,9 @@ QColor duplicate_tint(const QPalette& palette, int group);
 // The background of the rows of one kind of change (ChangeKind's order), blended as duplicate_tint's: each kind
 // its own hue, the palette's text readable on all of them.
 QColor change_tint(const QPalette& palette, int kind);
+
+// The same for a change between two sweeps: the changes window's hue where it has the change.
+QColor network_change_tint(const QPalette& palette, NetworkChange change);
 
 // A blue that reads on the palette's window colour: plain blue on a light window, a lighter blue on a dark one.
 QColor readable_link_blue(const QPalette& palette);
