@@ -7,7 +7,9 @@
 #include "support/cli_process.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
+#include "support/workbook_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -82,6 +84,14 @@ public:
                                             environment_, in_child);
     }
     Finished run(const QStringList& arguments) { return start(arguments)->wait(); }
+    // The same program aimed at another address, with this site's archive and certificate.
+    Finished run_at(const QString& url, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = environment_;
+        environment.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), url);
+        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), archive_ + arguments, folder_.path(), environment)
+            .wait();
+    }
     QString archive_path() const { return archive_[1]; }
     // The stations requested so far, in order, by name.
     QStringList requested() const
@@ -137,9 +147,18 @@ TEST(Sweep, KilledMidRequestAndResumedReadsEveryStationAndNoStoredOneAgain)
     EXPECT_EQ(killed.sliced(3), (QStringList{"5", "3", "0", "2"}));
 
     site.server.set_response(search_target("南京"), Response::page(network()[3].second));
-    // The same command again.
-    const Finished resumed = site.run({"--sweep", "十二月", "--discover", "--delay", "0", "北京"});
+    // The same command again, with the workbooks: each station's files for those read now, the combined one from
+    // every station the sweep has read.
+    QTemporaryDir out;
+    const Finished resumed = site.run({"--sweep", "十二月", "--discover", "--delay", "0", "-o", out.path(),
+                                       "--combined", out.filePath("全网.xlsx"), "北京"});
     EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList({"*_列车信息.xlsx"}, QDir::Files, QDir::Name),
+              (QStringList{"上海_列车信息.xlsx", "南京_列车信息.xlsx", "合肥_列车信息.xlsx"}));
+    const auto book = ostrel::testing::read_workbook(out.filePath("全网.xlsx"));
+    ASSERT_EQ(book.load_error, "");
+    EXPECT_EQ(book.sheet_names, QStringList{"汇总"} + names_in_order());
+    EXPECT_EQ(book.sheets.at("合肥").at(1).at(0).value, "G5");
     // One line per station read in this run, as standard output is no terminal.
     EXPECT_EQ(resumed.out.count(QStringLiteral("\tok\n")), 3);
     // The three stored before the kill are never asked for again; the one cut off, never stored, is.
@@ -222,6 +241,20 @@ TEST(Sweep, AFullDiskStopsTheSweepResumably)
     EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
     EXPECT_EQ(site.requested(), (QStringList{"北京", "天津", "天津", "济南"}));
     EXPECT_EQ(sweep_line(site, QStringLiteral("满")).sliced(3), (QStringList{"3", "3", "0", "0"}));
+}
+
+TEST(Sweep, ASiteOutOfReachStopsTheSweepResumablyAfterThreeStations)
+{
+    Site site;
+    const Finished stopped = site.run_at(QStringLiteral("https://127.0.0.1:%1").arg(ostrel::testing::closed_port()),
+                                         {"--sweep", "断网", "--delay", "0", "北京", "天津", "济南", "南京"});
+    EXPECT_EQ(stopped.exit_code, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("连续3站无法访问网站，扫描停止；其余1站未读")))
+        << stopped.err.toStdString();
+    EXPECT_EQ(sweep_line(site, QStringLiteral("断网")).sliced(2), (QStringList{"", "4", "0", "3", "1"}));
+    const Finished resumed = site.run({"--sweep", "断网", "--delay", "0"});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
+    EXPECT_EQ(site.requested(), names_in_order().first(4));
 }
 
 TEST(Sweep, UsageErrors)
