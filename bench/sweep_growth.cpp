@@ -2,7 +2,8 @@
 // How much a sweep adds to the archive: a first sweep of N stations whose pages are all new, then a second in which
 // a share of the stations changed (the rest are only sighted again). Stores through the archive as a sweep does,
 // with generated pages parsed as the site's; sizes are the file's after each sweep, its log folded in.
-//   ostrel-sweep-growth [STATIONS [TRAINS [CHANGED_PERCENT]]]     (default 3000 150 5)
+//   ostrel-sweep-growth [STATIONS [TRAINS [CHANGED_PERCENT [ARCHIVE]]]]     (default 3000 150 5, a temporary file)
+//   ostrel-sweep-growth --calls ARCHIVE: only time the calls of an archive left by an earlier run
 
 #include "archive/archive.h"
 #include "lookup/page_decoding.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -69,17 +71,47 @@ bool sweep(const QString& path, const QString& name, int stations, int trains, i
     return archive->set_sweep_finished(info->id, true, error);
 }
 
+double cpu_ms(std::clock_t since)
+{
+    return 1000.0 * static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC;
+}
+
+// The latest finished sweep's calls, all of them and one train's, in wall and processor time.
+int time_calls(const QString& path)
+{
+    QString error;
+    const std::unique_ptr<Archive> archive = open_archive(path);
+    const std::optional<ostrel::SweepInfo> latest = archive ? archive->latest_finished_sweep(error) : std::nullopt;
+    if (!latest)
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    std::clock_t cpu = std::clock();
+    const std::vector<ostrel::StationCall> calls = archive->sweep_calls(latest->id, {}, error);
+    std::printf("sweep_calls, every call (%zu): %lld ms, %.0f ms processor\n", calls.size(),
+                static_cast<long long>(timer.elapsed()), cpu_ms(cpu));
+    const std::string train = calls.empty() ? std::string() : calls.front().record.train_no;
+    timer.restart();
+    cpu = std::clock();
+    const std::size_t one_train = archive->sweep_calls(latest->id, train, error).size();
+    std::printf("sweep_calls, one train (%s, %zu calls): %.2f ms, %.2f ms processor\n", train.c_str(), one_train,
+                static_cast<double>(timer.nsecsElapsed()) / 1e6, cpu_ms(cpu));
+    return error.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String("--calls"))
+        return time_calls(arguments.value(2));
     const int stations = arguments.value(1, QStringLiteral("3000")).toInt();
     const int trains = arguments.value(2, QStringLiteral("150")).toInt();
     const int changed_percent = arguments.value(3, QStringLiteral("5")).toInt();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("archive.sqlite"));
+    const QString path = arguments.value(4, folder.filePath(QStringLiteral("archive.sqlite")));
     open_archive(path).reset();
     const qint64 empty = QFileInfo(path).size();
 
@@ -95,24 +127,11 @@ int main(int argc, char** argv)
     const qint64 second = QFileInfo(path).size();
     const qint64 second_ms = timer.elapsed();
 
-    QString error;
-    const std::unique_ptr<Archive> archive = open_archive(path);
-    const std::optional<ostrel::SweepInfo> latest = archive->latest_finished_sweep(error);
-    timer.restart();
-    const std::size_t all_calls = archive->sweep_calls(latest->id, {}, error).size();
-    const qint64 all_ms = timer.restart();
-    const std::string train = archive->sweep_calls(latest->id, {}, error).front().record.train_no;
-    timer.restart();
-    const std::size_t one_train = archive->sweep_calls(latest->id, train, error).size();
-    const double one_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-
-    std::printf("stations %d, trains per station %d, station records %zu\n", stations, trains, all_calls);
+    std::printf("stations %d, trains per station %d\n", stations, trains);
     std::printf("first sweep (all new):       +%.1f MiB (%lld bytes), %.1f s\n", (first - empty) / 1048576.0,
                 static_cast<long long>(first - empty), first_ms / 1000.0);
     std::printf("second sweep (%d%% changed):  +%.1f MiB (%lld bytes), %.1f s, %.1f %% of the first\n", changed_percent,
                 (second - first) / 1048576.0, static_cast<long long>(second - first), second_ms / 1000.0,
                 100.0 * static_cast<double>(second - first) / static_cast<double>(first - empty));
-    std::printf("sweep_calls: every call %lld ms; one train (%s, %zu calls) %.2f ms\n", static_cast<long long>(all_ms),
-                train.c_str(), one_train, one_ms);
-    return error.isEmpty() ? 0 : 1;
+    return time_calls(path);
 }

@@ -110,12 +110,13 @@ QString SweepProgress::line() const
     const int left = std::max(0, total_ - done_ - failed_);
     // From this run's own pace; nothing to say before its first station.
     const QString time_left = resolved_ > 0 ? clock(ms * left / resolved_ / 1000) : QStringLiteral("--:--");
+    // A rate from the first few requests alone would say thousands a minute.
+    const QString rate = ms >= 10000 ? QString::number(requests_ * 60000 / ms) : QStringLiteral("--");
     return QStringLiteral("[%1/%2] 失败%3  每分钟%4次  剩余约%5  %6")
         .arg(done_)
         .arg(total_)
         .arg(failed_)
-        .arg(requests_ * 60000 / ms)
-        .arg(time_left, one_line(station_));
+        .arg(rate, time_left, one_line(station_));
 }
 
 void SweepProgress::redraw()
