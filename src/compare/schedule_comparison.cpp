@@ -94,7 +94,7 @@ int pair_distance(const TrainRecord& a, const TrainRecord& b)
            time_distance(a.pass_departure_time, b.pass_departure_time);
 }
 
-Indexes all_of(const Records& records)
+Indexes every_index(const Records& records)
 {
     Indexes order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -292,12 +292,9 @@ std::string shift_of(const TrainRecord& from, const TrainRecord& to)
     return text;
 }
 
+// A train paired under its own number that is not unchanged.
 void add_matched(const TrainRecord& from, const TrainRecord& to, ScheduleComparison& result)
 {
-    if (same_stations(from, to) && same_times(from, to)) {
-        ++result.counts.unchanged;
-        return;
-    }
     const ChangeKind kind = same_stations(from, to) ? ChangeKind::Retimed : ChangeKind::Rerouted;
     result.changes.push_back({kind, from, to, shift_of(from, to)});
 }
@@ -338,7 +335,8 @@ std::optional<ChangeKind> change_kind_named(std::string_view name)
 ScheduleComparison compare_schedules(const Records& earlier, const Records& later)
 {
     ScheduleComparison result;
-    const Pairing same = pair_equal(earlier, later, all_of(earlier), all_of(later), compare_numbers_and_routes);
+    const Pairing same =
+        pair_equal(earlier, later, every_index(earlier), every_index(later), compare_numbers_and_routes);
     result.counts.unchanged = same.pairs.size();
     const Pairing near = pair_by_number(earlier, later, same.earlier_left, same.later_left, Kept::StationsOrTimes);
     const Pairing renumbered = pair_equal(earlier, later, near.earlier_left, near.later_left, compare_routes);
