@@ -45,7 +45,7 @@ std::optional<QString> network_changes_usage_error(const QStringList& sweeps, bo
             .arg(sweeps.size());
     if (other_work_given)
         return QStringLiteral("--network-changes 不能与 -f、--page、--combined、--delay、--history、--from-archive、"
-                              "--changes、--compare 同用");
+                              "--changes、--compare、--train、--between、--sweep、--sweeps 同用");
     if (sweeps.contains(QString()))
         return QStringLiteral("扫描名不能为空");
     return std::nullopt;
