@@ -67,7 +67,7 @@ public:
 
     NetworkTrain ordinary()
     {
-        NetworkTrain train = numbered(kKinds[static_cast<std::size_t>(random_.below(static_cast<int>(kKinds.size())))]);
+        NetworkTrain train = numbered(static_cast<std::size_t>(random_.below(static_cast<int>(kKinds.size()))));
         const int stops = random_.between(options_.min_stops, options_.max_stops);
         // Legs short enough that the run ends within 22 hours.
         const int longest_leg = std::clamp(1200 / std::max(stops - 1, 1), 20, 150);
@@ -90,9 +90,12 @@ public:
             train = ordinary();
         const Kind& kind = kRenumberedKind;
         int base = 0;
-        do
+        int attempts = 0;
+        do {
+            if (++attempts > 10000)
+                throw std::invalid_argument("more trains under two numbers than free pairs of numbers");
             base = 2 * (1 + random_.below(kind.numbers / 2 - 1));
-        while (taken(kind, base) || taken(kind, base + 1));
+        } while (taken(kind, base) || taken(kind, base + 1));
         train.number = number(kind, base);
         train.second_number = number(kind, base + 1);
         train.kind = kind.name;
@@ -104,7 +107,7 @@ public:
     // last one before the end within the first 24 hours.
     NetworkTrain long_run()
     {
-        NetworkTrain train = numbered(kKinds[2]);
+        NetworkTrain train = numbered(2);
         const int length = random_.between(26 * 60, 40 * 60);
         const int stops = std::max(options_.min_stops, 3);
         const std::vector<std::string> stations = distinct_stations(stops);
@@ -121,16 +124,22 @@ public:
     }
 
 private:
-    NetworkTrain numbered(const Kind& kind)
+    // A free number of the kind, or of the next kinds when it has (nearly) none left.
+    NetworkTrain numbered(std::size_t kind_index)
     {
-        NetworkTrain train;
-        int n = 0;
-        do
-            n = 1 + random_.below(kind.numbers);
-        while (taken(kind, n));
-        train.number = number(kind, n);
-        train.kind = kind.name;
-        return train;
+        for (std::size_t k = 0; k < kKinds.size(); ++k) {
+            const Kind& kind = kKinds[(kind_index + k) % kKinds.size()];
+            for (int attempt = 0; attempt < 64; ++attempt) {
+                const int n = 1 + random_.below(kind.numbers);
+                if (!taken(kind, n)) {
+                    NetworkTrain train;
+                    train.number = number(kind, n);
+                    train.kind = kind.name;
+                    return train;
+                }
+            }
+        }
+        throw std::invalid_argument("more trains than train numbers");
     }
 
     std::string number(const Kind& kind, int n)

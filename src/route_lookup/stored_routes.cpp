@@ -36,6 +36,15 @@ std::optional<SweepInfo> StoredRoutes::latest_sweep_with(Archive& archive, const
     return std::nullopt;
 }
 
+StoredRoutes::Found StoredRoutes::latest_route(Archive& archive, const std::string& train_no, QString& error)
+{
+    const std::optional<SweepInfo> sweep = latest_sweep_with(archive, train_no, error);
+    if (!error.isEmpty())
+        return {};
+    StoredRoutes routes(archive, sweep);
+    return {routes.route(train_no, error), sweep ? sweep->name : QString()};
+}
+
 bool StoredRoutes::fetch(const std::set<std::string>& numbers, QString& error)
 {
     for (const std::string& number : numbers) {

@@ -24,6 +24,14 @@ public:
     // The latest sweep holding calls of the number, if any.
     static std::optional<SweepInfo> latest_sweep_with(Archive& archive, const std::string& train_no, QString& error);
 
+    // A route and where it came from: a sweep's name, or empty for every station's latest stored read.
+    struct Found {
+        std::optional<Route> route;
+        QString sweep;
+    };
+    // The train's route from the latest sweep that holds the number, else from every station's latest stored read.
+    static Found latest_route(Archive& archive, const std::string& train_no, QString& error);
+
     // The train's route, joined with its other number when it runs under two; nothing when no call has the number
     // or the archive fails (then `error` says why).
     std::optional<Route> route(const std::string& train_no, QString& error);

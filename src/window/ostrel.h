@@ -30,6 +30,7 @@ class CompareLauncher;
 class FindBar;
 class StationCompleter;
 class HistoryWindow;
+class RouteLauncher;
 class TrainList;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
@@ -85,6 +86,7 @@ public:
     HistoryWindow* history_window = nullptr; // made on first use
     QPushButton* btn_compare = nullptr;
     CompareLauncher* compare_launcher = nullptr;
+    RouteLauncher* route_launcher = nullptr; // 车次经停…: double-click or the list's menu
     QString station_name;
 
 protected:
@@ -107,6 +109,7 @@ private:
     void close_now();
     void create_history_button();
     void create_compare_button();
+    void create_route_action();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
     void take_archive_notice(const QString& notice);
     QString archive_note() const;
