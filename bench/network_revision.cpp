@@ -224,7 +224,7 @@ RevisedNetwork revise_network(const Network& network, const RevisionOptions& opt
     for (int i = 0; i < options.renumbered; ++i)
         reviser.renumber(0);
     for (int i = 0; i < options.renumbered_retimed; ++i)
-        reviser.renumber(5 + 5 * i);
+        reviser.renumber(5 + 5 * (i % 5));
     for (int i = 0; i < options.retimed; ++i)
         reviser.retime(i == 0);
     for (int i = 0; i < options.rerouted; ++i)
