@@ -3,7 +3,9 @@
 
 #include "archive/archive.h"
 
+#include <QThread>
 #include <algorithm>
+#include <memory>
 
 namespace ostrel {
 
@@ -71,14 +73,32 @@ std::optional<std::vector<StationOutcome>> outcomes_of(Archive& archive, const S
 }
 
 // One sweep's calls are let go once its routes are built, so the two sweeps' calls are never held at once.
-std::optional<RouteBook> routes_of(Archive& archive, const SweepInfo& sweep, const std::vector<std::string>& compared,
-                                   QString& error)
+// The calls of the sweep at the compared stations.
+std::optional<std::vector<StationCall>> calls_of(Archive& archive, const SweepInfo& sweep,
+                                                 const std::vector<std::string>& compared, QString& error)
 {
     std::vector<StationCall> calls = archive.sweep_calls(sweep.id, {}, error);
     if (!error.isEmpty())
         return std::nullopt;
-    const std::vector<StationCall> kept = calls_at(std::move(calls), compared);
-    return build_routes(kept);
+    return calls_at(std::move(calls), compared);
+}
+
+// The earlier sweep's routes are built on a thread of their own while the later sweep's calls are read: the archive
+// is one thread's, the building is not, and the two take about as long. Each sweep's calls are let go once its routes
+// are built.
+bool build_both(Archive& archive, const std::pair<SweepInfo, SweepInfo>& sweeps, NetworkReport& report, QString& error)
+{
+    std::optional<std::vector<StationCall>> earlier = calls_of(archive, sweeps.first, report.coverage.compared, error);
+    if (!earlier)
+        return false;
+    std::unique_ptr<QThread> builder(
+        QThread::create([&report, calls = std::move(*earlier)] { report.earlier_routes = build_routes(calls); }));
+    builder->start();
+    std::optional<std::vector<StationCall>> later = calls_of(archive, sweeps.second, report.coverage.compared, error);
+    if (later)
+        report.later_routes = build_routes(*later);
+    builder->wait();
+    return later.has_value();
 }
 
 } // namespace
@@ -107,16 +127,9 @@ std::optional<NetworkReport> network_report(Archive& archive, const QString& ear
     report.earlier = summary_of(sweeps->first);
     report.later = summary_of(sweeps->second);
     report.coverage = station_coverage(*earlier_outcomes, *later_outcomes);
-    tell(QStringLiteral("重建前一轮的车次经路"));
-    auto earlier_routes = routes_of(archive, sweeps->first, report.coverage.compared, error);
-    if (!earlier_routes)
+    tell(QStringLiteral("重建两轮的车次经路"));
+    if (!build_both(archive, *sweeps, report, error))
         return std::nullopt;
-    tell(QStringLiteral("重建后一轮的车次经路"));
-    auto later_routes = routes_of(archive, sweeps->second, report.coverage.compared, error);
-    if (!later_routes)
-        return std::nullopt;
-    report.earlier_routes = std::move(*earlier_routes);
-    report.later_routes = std::move(*later_routes);
     tell(QStringLiteral("逐车次比较"));
     report.comparison = compare_networks(report.earlier_routes.routes(), report.later_routes.routes());
     return report;

@@ -31,7 +31,7 @@ struct NetworkReport {
     NetworkComparison comparison;
 };
 
-// Told what the report is doing, "重建前一轮的车次经路", from the thread that makes it.
+// Told what the report is doing, "重建两轮的车次经路", from the thread that makes it.
 using ReportStage = std::function<void(const QString& stage)>;
 
 // Compares the finished sweeps named earlier and later, or with both names empty the latest two finished (by the
