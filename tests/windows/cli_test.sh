@@ -4,7 +4,7 @@
 # by console_driver.exe in a console (script(1) gives Wine a terminal, which Wine makes the console): a query
 # through the system proxy and its export, with the console's code page given back at exit; one Ctrl+C, after which
 # the run ends once the file being written is done; and two Ctrl+C while the workbook is being written, after
-# which nothing is left behind; a sweep stopped by Ctrl+C and resumed; and the reads stored in an %APPDATA% under a user name in Chinese characters,
+# which nothing is left behind; a sweep stopped by Ctrl+C and resumed, and compared with a second one; and the reads stored in an %APPDATA% under a user name in Chinese characters,
 # listed and exported again with the site gone.
 set -euo pipefail
 zip="$(realpath "$1")" trust_ca="$(realpath "$2")" driver="$(realpath "$3")" site="$4" wine_run="$(realpath "$5")"
@@ -127,6 +127,20 @@ wine "$cli" --sweeps >sweeps.tsv 2>sweeps.err || fail "--sweeps: $(cat sweeps.er
 awk -F'\t' '$1 == "试扫" && $3 != "" && $4 == 3 && $5 == 3 { found = 1 } END { exit !found }' sweeps.tsv ||
     fail "the sweep is not listed finished: $(cat sweeps.tsv)"
 
+# A second sweep of the same stations, and the two compared: the site did not change, so no train is listed, and the
+# workbook is written with its three sheets.
+wine "$cli" --sweep 试扫二 -q --delay 0 丁 戊 己 2>sweep2.err || fail "the second sweep: $(cat sweep2.err)"
+out="$work/全网"
+wine "$cli" --network-changes 试扫 试扫二 -o "$(windows_path "$out")" >network.tsv 2>network.err ||
+    fail "--network-changes: $(cat network.err)"
+[[ "$(tr -d '\r' <network.tsv)" == "$(printf '类别\t车次\t原车次\t始发站\t终到站\t原始发站\t原终到站\t变化\t车站数')" ]] ||
+    fail "--network-changes listed: $(cat network.tsv)"
+grep -q '共同读取的3站；未比较0站' network.err || fail "--network-changes stations: $(cat network.err)"
+/usr/bin/python3 - "$out/全网变化_试扫_试扫二.xlsx" <<'PY' || fail "the network workbook"
+import sys, openpyxl
+assert openpyxl.load_workbook(sys.argv[1]).sheetnames == ["车次变化", "车站汇总", "说明"]
+PY
+
 # The archive: the reads above were stored in %APPDATA%, whose path holds the user's Chinese name, and are listed
 # and exported again offline.
 stop_site
@@ -139,4 +153,4 @@ out="$work/存档"
 wine "$cli" -q --from-archive "$id" -o "$(windows_path "$out")" 2>restore.err || fail "--from-archive: $(cat restore.err)"
 [[ "$(workbook_trains "$out/北京_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "the stored read's workbook"
 cmp -s "$out/北京_信息.txt" "$work/张三/文档/北京_信息.txt" || fail "the stored read's report differs from the live one"
-echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, sweep, archive passed"
+echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, sweep, network changes, archive passed"
