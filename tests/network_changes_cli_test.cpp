@@ -2,9 +2,13 @@
 #include "archive/archive.h"
 #include "lookup/schedule_parser.h"
 #include "network_revision.h"
+#include "support/cli_process.h"
 #include "support/files.h"
+#include "support/https_server.h"
+#include "support/station_page.h"
 #include "support/workbook_reader.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -260,6 +264,51 @@ TEST_F(NetworkChangesCli, SweepNamesThatCannotNameAFileAreRefusedNotFollowed)
     EXPECT_TRUE(finished.err.contains(QStringLiteral("扫描名含有文件名中不能有的字符"))) << finished.err.toStdString();
     EXPECT_EQ(testing::entries(dir_.filePath(QStringLiteral("出"))), QStringList());
     EXPECT_EQ(testing::entries(dir_.path()), (QStringList{"archive.sqlite", "出"}));
+}
+
+// Two sweeps by the program itself against the test site: the network's pages, then its revision's.
+TEST(NetworkChangesSite, TwoSweepsOfTheSiteThenTheirChangesEachTrainOnce)
+{
+    testing::HttpsServer server;
+    QTemporaryDir folder;
+    const QString ca = folder.filePath(QStringLiteral("ca.pem"));
+    QFile ca_file(ca);
+    ASSERT_TRUE(ca_file.open(QIODevice::WriteOnly) && ca_file.write(testing::HttpsServer::test_certificate_pem()) > 0);
+    ca_file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
+    environment.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
+    const QStringList archive = {QStringLiteral("--archive"), folder.filePath(QStringLiteral("archive.sqlite"))};
+    const auto sweep = [&](const Network& network, const QString& name) {
+        for (const auto& [station, rows] : bench::station_rows(network))
+            server.set_response(testing::search_target(QByteArray::fromStdString(station)),
+                                testing::Response::page(bench::station_page(station, rows)));
+        QFile list(folder.filePath(name + QStringLiteral(".txt")));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        for (const std::string& station : network.stations)
+            list.write(QByteArray::fromStdString(station) + '\n');
+        list.close();
+        return testing::CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS),
+                                   archive + QStringList{"--sweep", name, "-f", list.fileName(), "--delay", "0", "-q"},
+                                   folder.path(), environment)
+            .wait();
+    };
+    const Network earlier =
+        bench::generate_network({.seed = 11, .stations = 40, .trains = 240, .renumbered = 3, .long_runs = 2});
+    const bench::RevisedNetwork later = bench::revise_network(earlier, {});
+    const testing::Finished first = sweep(earlier, QStringLiteral("前"));
+    ASSERT_EQ(first.exit_code, 0) << first.err.toStdString();
+    const testing::Finished second = sweep(later.network, QStringLiteral("后"));
+    ASSERT_EQ(second.exit_code, 0) << second.err.toStdString();
+
+    const testing::Finished compared =
+        testing::CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS),
+                            archive + QStringList{"--network-changes", "前", "后"}, folder.path(), environment)
+            .wait();
+    ASSERT_EQ(compared.exit_code, 0) << compared.err.toStdString();
+    EXPECT_EQ(listed(compared.out), expected(later.changes));
+    EXPECT_TRUE(compared.err.startsWith(QStringLiteral("比较“前”与“后”：共同读取的40站；未比较0站\n")))
+        << compared.err.toStdString();
 }
 
 } // namespace
