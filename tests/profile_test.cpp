@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "export/file_size_signal.h"
 #include "profile/profile_export.h"
 #include "profile/profile_figures.h"
 #include "profile/station_profile.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ostrel;
 
@@ -202,9 +206,9 @@ TEST(StationProfile, Cases)
 TEST(StationProfile, ClassesByTheNumbersLetter)
 {
     const std::vector<std::pair<std::string, TrainClass>> cases = {
-        {"G101", TrainClass::HighSpeed}, {"D3", TrainClass::Multiple},  {"C2001", TrainClass::Intercity},
-        {"Z1", TrainClass::Express},     {"T9", TrainClass::Express},   {"K1234", TrainClass::Express},
-        {"1461", TrainClass::Other},     {"Y501", TrainClass::Other},   {"", TrainClass::Other},
+        {"G101", TrainClass::HighSpeed}, {"D3", TrainClass::Multiple}, {"C2001", TrainClass::Intercity},
+        {"Z1", TrainClass::Express},     {"T9", TrainClass::Express},  {"K1234", TrainClass::Express},
+        {"1461", TrainClass::Other},     {"Y501", TrainClass::Other},  {"", TrainClass::Other},
         {"g1", TrainClass::Other},       {"Ｇ1", TrainClass::Other},
     };
     for (const auto& [no, expected] : cases)
@@ -230,4 +234,184 @@ TEST(StationProfile, FiguresNameTheirTrains)
               "23小时20分，G2 00:10 → G1 23:30");
     EXPECT_EQ(profile_figures(station_profile({passing("G1", "06:00"), passing("G2", "05:10")}))[6].text,
               "23小时10分，G1 06:00 → G2 05:10（跨午夜）");
+}
+
+namespace {
+
+// What openpyxl, a reader other than the writer, finds in the profile workbook: the first sheet's values and each
+// chart's kind, grouping and series references with their fill.
+const char* const kChartReader = R"py(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+out = {"sheets": book.sheetnames, "rows": [], "hour_format": sheet["A2"].number_format, "charts": []}
+for row in sheet.iter_rows(values_only=True):
+    out["rows"].append(["" if v is None else v for v in row])
+for chart in sheet._charts:
+    series = []
+    for s in chart.series:
+        fill = s.spPr.solidFill.srgbClr if s.spPr is not None and s.spPr.solidFill is not None else ""
+        fill = getattr(fill, "val", fill)
+        series.append({"name": s.tx.strRef.f, "categories": s.cat.numRef.f if s.cat.numRef else s.cat.strRef.f,
+                       "values": s.val.numRef.f, "fill": fill})
+    out["charts"].append({"type": chart.tagname, "grouping": chart.grouping, "overlap": chart.overlap,
+                          "series": series})
+print(json.dumps(out, ensure_ascii=False))
+)py";
+
+QJsonObject read_profile_workbook(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kChartReader), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QString cell(const QJsonObject& book, int row, int column)
+{
+    const QJsonValue value = book[u"rows"].toArray()[row].toArray()[column];
+    return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
+}
+
+} // namespace
+
+TEST(ProfileWorkbook, HourlyTableAsNumbersAndAStackedChartOfEachHalf)
+{
+    QTemporaryDir folder;
+    const std::vector<TrainRecord> records = {
+        passing("G1", "00:05"),
+        passing("G3", "08:10"),
+        passing("D5", "08:20"),
+        passing("1461", "23:59"),
+        train("K9", "终到车", "08:40", "----"),
+        train("T2", "始发车", "----", "21:00"),
+        train("Z8", "过路车", "----", "----"),
+    };
+    ASSERT_EQ(export_profile(folder.path(), QStringLiteral("长沙南"), station_profile(records)), std::nullopt);
+    const QString path = folder.filePath(QStringLiteral("长沙南_概况.xlsx"));
+    const QJsonObject book = read_profile_workbook(path);
+    ASSERT_FALSE(book.isEmpty());
+
+    EXPECT_EQ(book[u"sheets"].toArray().first().toString(), QStringLiteral("概况"));
+    const QStringList heading = {"时段", "G 高铁", "D 动车", "C 城际", "Z/T/K 直特快",
+                                 "其他", "合计",   "始发",   "终到",   "过路"};
+    for (int column = 0; column < heading.size(); ++column)
+        EXPECT_EQ(cell(book, 0, column), heading[column]);
+    EXPECT_EQ(book[u"hour_format"].toString(), QStringLiteral("00\"时\""));
+    // Hours as numbers; the counts as numbers; the sums as formulas over them.
+    EXPECT_EQ(cell(book, 1, 0), QStringLiteral("0"));
+    EXPECT_EQ(cell(book, 24, 0), QStringLiteral("23"));
+    const std::map<std::pair<int, int>, int> nonzero = {{{0, 1}, 1},  {{0, 9}, 1},  {{8, 1}, 1}, {{8, 2}, 1},
+                                                        {{8, 4}, 1},  {{8, 8}, 1},  {{8, 9}, 2}, {{21, 4}, 1},
+                                                        {{21, 7}, 1}, {{23, 5}, 1}, {{23, 9}, 1}};
+    for (int hour = 0; hour < kHours; ++hour) {
+        for (int column : {1, 2, 3, 4, 5, 7, 8, 9}) {
+            const auto at = nonzero.find({hour, column});
+            EXPECT_EQ(cell(book, hour + 1, column), QString::number(at == nonzero.end() ? 0 : at->second))
+                << hour << " " << column;
+        }
+        EXPECT_EQ(cell(book, hour + 1, 6), QStringLiteral("=SUM(B%1:F%1)").arg(hour + 2));
+    }
+    EXPECT_EQ(cell(book, 25, 0), QStringLiteral("合计"));
+    EXPECT_EQ(cell(book, 25, 1), QStringLiteral("=SUM(B2:B25)"));
+    EXPECT_EQ(cell(book, 27, 0), QStringLiteral("长沙南：共7趟"));
+    EXPECT_EQ(cell(book, 33, 0), QStringLiteral("最繁忙"));
+    EXPECT_EQ(cell(book, 33, 1), QStringLiteral("08时（08:00–08:59），3趟：G3、D5、K9"));
+    EXPECT_EQ(cell(book, 35, 1), QStringLiteral("1趟，不计入各时段：Z8"));
+
+    const QJsonArray charts = book[u"charts"].toArray();
+    ASSERT_EQ(charts.size(), 2);
+    const QStringList class_fills = {"D55E00", "0072B2", "F0E442", "009E73", "CC79A7"};
+    const QStringList kind_fills = {"0072B2", "E69F00", "56B4E9"};
+    for (int index = 0; index < 2; ++index) {
+        const QJsonObject chart = charts[index].toObject();
+        EXPECT_EQ(chart[u"type"].toString(), QStringLiteral("barChart"));
+        EXPECT_EQ(chart[u"grouping"].toString(), QStringLiteral("stacked"));
+        const QStringList& fills = index == 0 ? class_fills : kind_fills;
+        const QJsonArray series = chart[u"series"].toArray();
+        ASSERT_EQ(series.size(), fills.size());
+        for (int s = 0; s < series.size(); ++s) {
+            const QString column = QChar(u'B' + (index == 0 ? s : 6 + s));
+            const QJsonObject one = series[s].toObject();
+            EXPECT_EQ(one[u"name"].toString(), QStringLiteral("'概况'!$%1$1").arg(column));
+            EXPECT_EQ(one[u"categories"].toString(), QStringLiteral("'概况'!$A$2:$A$25"));
+            EXPECT_EQ(one[u"values"].toString(), QStringLiteral("'概况'!$%1$2:$%1$25").arg(column));
+            EXPECT_EQ(one[u"fill"].toString(), fills[s]);
+        }
+    }
+}
+
+TEST(ProfileWorkbook, RefusesANameOutsideTheFolderAndKeepsTheOldFileOnFailure)
+{
+    QTemporaryDir folder;
+    const StationProfile profile = station_profile({passing("G1", "08:00")});
+    const auto refused = export_profile(folder.path(), QStringLiteral("../长沙"), profile);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("_概况.xlsx"), std::string::npos);
+    EXPECT_TRUE(ostrel::testing::entries(folder.path()).isEmpty());
+
+    // Over a file-size limit, in a child of its own: the old workbook stays as it was and nothing is left beside it.
+    ASSERT_EQ(export_profile(folder.path(), QStringLiteral("长沙"), profile), std::nullopt);
+    const QString path = folder.filePath(QStringLiteral("长沙_概况.xlsx"));
+    const QByteArray before = ostrel::testing::contents(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        ignore_file_size_signal(); // as the programs do at start-up
+        const bool failed = setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                            export_profile(folder.path(), QStringLiteral("长沙"), station_profile({})).has_value();
+        _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the export did not fail over the limit";
+    EXPECT_EQ(ostrel::testing::contents(path), before);
+    EXPECT_EQ(ostrel::testing::entries(folder.path()), QStringList{QStringLiteral("长沙_概况.xlsx")});
+}
+
+// LibreOffice draws the native chart when it prints the sheet: the columns' colours are on the page.
+TEST(ProfileWorkbook, LibreOfficePrintsTheChartInItsColours)
+{
+    QTemporaryDir folder;
+    std::vector<TrainRecord> records;
+    for (int hour = 5; hour < 23; ++hour) {
+        for (const char* letter : {"G", "D", "C", "K", ""})
+            records.push_back(passing(letter + std::to_string(hour), std::to_string(hour) + ":15"));
+    }
+    ASSERT_EQ(export_profile(folder.path(), QStringLiteral("武汉"), station_profile(records)), std::nullopt);
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("office")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                  QStringLiteral("--outdir"), folder.path(), folder.filePath(QStringLiteral("武汉_概况.xlsx"))});
+    ASSERT_TRUE(office.waitForFinished(180000)) << "soffice did not finish";
+    const QString pdf = folder.filePath(QStringLiteral("武汉_概况.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << office.readAllStandardError().toStdString();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                 pdf, folder.filePath(QStringLiteral("page"))}),
+              0);
+    const QStringList pages = QDir(folder.path()).entryList({QStringLiteral("page*.png")});
+    ASSERT_EQ(pages.size(), 1);
+    const QImage page(folder.filePath(pages.first()));
+    std::map<QRgb, int> seen;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x)
+            ++seen[page.pixel(x, y) & 0xFFFFFF];
+    }
+    for (const std::uint32_t colour : {0xD55E00u, 0x0072B2u, 0xF0E442u, 0x009E73u, 0xCC79A7u}) {
+        int near = 0;
+        for (const auto& [rgb, count] : seen) {
+            const QColor a(rgb);
+            const QColor b = QColor::fromRgb(QRgb(colour));
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24)
+                near += count;
+        }
+        EXPECT_GT(near, 50) << std::hex << colour;
+    }
 }

@@ -2,8 +2,8 @@
 #include "export/workbook_writer.h"
 
 #include "export/package_check.h"
-#include "export/workbook_file.h"
 #include "export/safe_file.h"
+#include "export/workbook_file.h"
 #include "model/qt_text.h"
 
 #include <QRegularExpression>

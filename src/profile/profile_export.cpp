@@ -133,8 +133,7 @@ void write_table(lxw_worksheet* sheet, const StationProfile& profile, const Form
     worksheet_fit_to_pages(sheet, 1, 0);
 }
 
-void write_figures(lxw_worksheet* sheet, const QString& station, const StationProfile& profile,
-                   const Formats& formats)
+void write_figures(lxw_worksheet* sheet, const QString& station, const StationProfile& profile, const Formats& formats)
 {
     lxw_row_t row = kFiguresRow;
     const std::string title = station.toStdString() + "：共" + std::to_string(profile.total) + "趟";

@@ -71,13 +71,13 @@ std::vector<ProfileFigure> profile_figures(const StationProfile& profile)
 {
     std::vector<ProfileFigure> figures;
     for (std::size_t index = 0; index < kTrainClassCount; ++index)
-        figures.push_back({std::string(train_class_name(static_cast<TrainClass>(index))),
-                           class_ends_text(profile.ends[index])});
+        figures.push_back(
+            {std::string(train_class_name(static_cast<TrainClass>(index))), class_ends_text(profile.ends[index])});
     figures.push_back({"最繁忙", busiest_text(profile)});
     figures.push_back({"最长间隔", gap_text(profile)});
     if (!profile.untimed.empty())
-        figures.push_back({"无时刻", std::to_string(profile.untimed.size()) + "趟，不计入各时段：" +
-                                         joined(profile.untimed)});
+        figures.push_back(
+            {"无时刻", std::to_string(profile.untimed.size()) + "趟，不计入各时段：" + joined(profile.untimed)});
     return figures;
 }
 
