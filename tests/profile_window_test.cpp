@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
+#include "export/exporter.h"
 #include "profile/profile_colours.h"
 #include "support/files.h"
 #include "support/window_fixture.h"
+#include "window/changes_window.h"
+#include "window/compare_launcher.h"
 #include "window/find_bar.h"
+#include "window/hour_comparison_chart.h"
 #include "window/profile_chart.h"
 #include "window/profile_window.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -193,4 +199,42 @@ TEST(ProfileWindow, TheTableMenuOpensItTooAndTheButtonTakesAFreeCell)
         EXPECT_FALSE(button.intersects(at)) << other->objectName().toStdString();
     }
     EXPECT_GT(button.left(), f.window->btn_exit->mapTo(f.root.get(), QPoint()).x());
+}
+
+TEST(ProfileWindow, TheChangesWindowShowsTheEarlierAndLaterHoursSideBySide)
+{
+    QTemporaryDir folder;
+    // Earlier, hour 8 had two trains and hour 22 one; the list shown has four in hour 8 and none in hour 22.
+    ASSERT_EQ(export_schedule(folder.path(), QStringLiteral("长沙"),
+                              sheet_rows({train("G1", "始发车", "----", "08:10"), train("K3", "过路车", "07:59", "08:01"),
+                                          train("T8", "过路车", "22:00", "22:05")}),
+                              {}),
+              std::nullopt);
+    ProfileFixture f;
+    set_workbook_picker([&](QWidget*, const QString&) { return folder.filePath(QStringLiteral("长沙_列车信息.xlsx")); });
+    f.window->compare_launcher->menu()->findChild<QAction*>(QStringLiteral("compare_workbook"))->trigger();
+    auto* changes = f.root->findChild<ChangesWindow*>();
+    ASSERT_NE(changes, nullptr);
+    const auto& totals = changes->hours_chart->totals();
+    EXPECT_EQ(totals[0][8], 2);
+    EXPECT_EQ(totals[1][8], 4);
+    EXPECT_EQ(totals[0][22], 1);
+    EXPECT_EQ(totals[1][22], 0);
+    EXPECT_EQ(totals[1][0], 1);
+    EXPECT_TRUE(changes->hours_chart->accessibleDescription().contains(QStringLiteral("08时 2→4")));
+
+    // The earlier column stands left of the later one, each as high as its count.
+    changes->resize(900, 500);
+    const QImage picture = changes->hours_chart->grab().toImage();
+    const auto filled_height = [&](int hour, int side, std::uint32_t rgb) {
+        const QRectF column = changes->hours_chart->column_rect(hour, side);
+        int height = 0;
+        for (int y = int(column.top()); y < int(column.bottom()); ++y)
+            height += picture.pixelColor(int(column.center().x()), y) == QColor::fromRgb(QRgb(rgb));
+        return height;
+    };
+    EXPECT_GT(filled_height(8, 0, 0xE69F00), 0);
+    EXPECT_NEAR(filled_height(8, 1, 0x0072B2), 2 * filled_height(8, 0, 0xE69F00), 2);
+    EXPECT_EQ(filled_height(22, 1, 0x0072B2), 0);
+    set_workbook_picker({});
 }

@@ -4,44 +4,18 @@
 #include "model/qt_text.h"
 #include "profile/profile_colours.h"
 #include "profile/profile_figures.h"
+#include "window/chart_painting.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <algorithm>
-#include <cmath>
 
 namespace ostrel {
 
 namespace {
 
-constexpr int kMargin = 8;
-constexpr int kSwatch = 10;
-constexpr int kMostGridLines = 5;
 // Of each hour's slot, the share the column takes.
 constexpr double kColumnShare = 0.72;
-
-// A step of 1, 2 or 5 times a power of ten that divides the top into at most kMostGridLines parts.
-int grid_step(int most)
-{
-    for (int scale = 1;; scale *= 10) {
-        for (const int step : {1, 2, 5}) {
-            if (most <= step * scale * kMostGridLines)
-                return step * scale;
-        }
-    }
-}
-
-// On a dark window the palette's darker colours are lifted a little, keeping their hue, so every column stands off
-// the background.
-QColor series_colour(std::uint32_t rgb, const QPalette& palette)
-{
-    const QColor colour = QColor::fromRgb(QRgb(rgb));
-    if (palette.color(QPalette::Window).lightness() >= 128)
-        return colour;
-    const auto lift = [](int channel) { return channel + (255 - channel) * 25 / 100; };
-    return QColor(lift(colour.red()), lift(colour.green()), lift(colour.blue()));
-}
 
 } // namespace
 
@@ -83,6 +57,12 @@ std::span<const std::uint32_t> ProfileChart::series_colours() const
     return by_kind_ ? std::span<const std::uint32_t>(kKindColours) : std::span<const std::uint32_t>(kClassColours);
 }
 
+QString ProfileChart::series_name(std::size_t series) const
+{
+    return qt_text(by_kind_ ? call_kind_name(static_cast<CallKind>(series))
+                            : train_class_name(static_cast<TrainClass>(series)));
+}
+
 std::size_t ProfileChart::series_count() const
 {
     return by_kind_ ? kCallKindCount : kTrainClassCount;
@@ -96,24 +76,18 @@ int ProfileChart::counts_at(int hour, std::size_t series) const
 
 int ProfileChart::axis_top() const
 {
-    const int most = std::max(profile_.most_in_an_hour(), 1);
-    const int step = grid_step(most);
-    return (most + step - 1) / step * step;
+    return chart_painting::axis_top(profile_.most_in_an_hour());
 }
 
 QRectF ProfileChart::plot_area() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    const double left = metrics.horizontalAdvance(QString::number(axis_top())) + 2.0 * kMargin;
-    const double top = metrics.height() + 2.0 * kMargin;
-    const double bottom = metrics.height() + kMargin;
-    return QRectF(left, top, std::max(1.0, width() - left - kMargin), std::max(1.0, height() - top - bottom));
+    return chart_painting::plot_area(*this, axis_top());
 }
 
 QRectF ProfileChart::column_rect(int hour) const
 {
     const QRectF plot = plot_area();
-    const double slot = plot.width() / kHours;
+    const double slot = chart_painting::hour_slot(plot);
     const double column = slot * kColumnShare;
     return QRectF(plot.left() + slot * hour + (slot - column) / 2, plot.top(), column, plot.height());
 }
@@ -123,33 +97,20 @@ std::optional<int> ProfileChart::hour_at(QPointF point) const
     const QRectF plot = plot_area();
     if (point.y() < plot.top() || point.y() > plot.bottom() || point.x() < plot.left() || point.x() >= plot.right())
         return std::nullopt;
-    return std::clamp(static_cast<int>((point.x() - plot.left()) / (plot.width() / kHours)), 0, kHours - 1);
+    return chart_painting::hour_at(plot, point.x());
 }
 
 void ProfileChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF plot = plot_area();
-    paint_grid(painter, plot);
+    chart_painting::paint_value_grid(painter, *this, plot, axis_top());
     paint_columns(painter, plot);
-    paint_hours(painter, plot);
-    paint_legend(painter);
-}
-
-void ProfileChart::paint_grid(QPainter& painter, const QRectF& plot) const
-{
-    const int top = axis_top();
-    const int step = grid_step(top);
-    const QFontMetrics metrics = fontMetrics();
-    for (int value = 0; value <= top; value += step) {
-        const double y = plot.bottom() - plot.height() * value / top;
-        painter.setPen(palette().color(value == 0 ? QPalette::WindowText : QPalette::Mid));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString label = QString::number(value);
-        painter.drawText(QPointF(plot.left() - kMargin - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0),
-                         label);
-    }
+    chart_painting::paint_hours(painter, *this, plot);
+    QStringList names;
+    for (std::size_t series = 0; series < series_count(); ++series)
+        names.append(series_name(series));
+    chart_painting::paint_legend(painter, *this, plot, names, series_colours());
 }
 
 void ProfileChart::paint_columns(QPainter& painter, const QRectF& plot) const
@@ -172,42 +133,11 @@ void ProfileChart::paint_columns(QPainter& painter, const QRectF& plot) const
                 continue;
             const double height = plot.height() * count / top;
             const QRectF part(slot.left(), base - height, slot.width(), height);
-            painter.fillRect(part, series_colour(colours[series], palette()));
+            painter.fillRect(part, chart_painting::series_colour(colours[series], palette()));
             painter.setPen(separator);
             painter.drawLine(part.topLeft(), part.topRight());
             base -= height;
         }
-    }
-}
-
-void ProfileChart::paint_hours(QPainter& painter, const QRectF& plot) const
-{
-    const QFontMetrics metrics = fontMetrics();
-    const double slot = plot.width() / kHours;
-    // Every hour where there is room for it, else every second or third.
-    const int every = slot >= metrics.horizontalAdvance(QStringLiteral("00")) + 4 ? 1 : slot * 2 >= 20 ? 2 : 3;
-    painter.setPen(palette().color(QPalette::WindowText));
-    for (int hour = 0; hour < kHours; hour += every) {
-        const QString label = QString::number(hour);
-        const double x = plot.left() + slot * (hour + 0.5) - metrics.horizontalAdvance(label) / 2.0;
-        painter.drawText(QPointF(x, plot.bottom() + metrics.ascent() + 3), label);
-    }
-}
-
-void ProfileChart::paint_legend(QPainter& painter) const
-{
-    const QFontMetrics metrics = fontMetrics();
-    const std::span<const std::uint32_t> colours = series_colours();
-    double x = plot_area().left();
-    const double y = kMargin;
-    for (std::size_t series = 0; series < series_count(); ++series) {
-        const QString name = qt_text(by_kind_ ? call_kind_name(static_cast<CallKind>(series))
-                                              : train_class_name(static_cast<TrainClass>(series)));
-        const QRectF swatch(x, y + (metrics.height() - kSwatch) / 2.0, kSwatch, kSwatch);
-        painter.fillRect(swatch, series_colour(colours[series], palette()));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(swatch.right() + 4, y + metrics.ascent()), name);
-        x = swatch.right() + 4 + metrics.horizontalAdvance(name) + 2 * kMargin;
     }
 }
 
@@ -230,9 +160,7 @@ void ProfileChart::mouseMoveEvent(QMouseEvent* event)
         return QToolTip::hideText();
     QString tip = qt_text(hour_text(*hour)) + QStringLiteral("：共%1趟").arg(profile_.hour_total(*hour));
     for (std::size_t series = 0; series < series_count(); ++series) {
-        const std::string_view name = by_kind_ ? call_kind_name(static_cast<CallKind>(series))
-                                               : train_class_name(static_cast<TrainClass>(series));
-        tip += QStringLiteral("\n%1：%2").arg(qt_text(name)).arg(counts_at(*hour, series));
+        tip += QStringLiteral("\n%1：%2").arg(series_name(series)).arg(counts_at(*hour, series));
     }
     QToolTip::showText(event->globalPosition().toPoint(), tip + QStringLiteral("\n点击只显示这一时段的列车"), this);
 }

@@ -48,10 +48,8 @@ private:
     int counts_at(int hour, std::size_t series) const;
     std::size_t series_count() const;
     std::span<const std::uint32_t> series_colours() const;
-    void paint_grid(QPainter& painter, const QRectF& plot) const;
+    QString series_name(std::size_t series) const;
     void paint_columns(QPainter& painter, const QRectF& plot) const;
-    void paint_hours(QPainter& painter, const QRectF& plot) const;
-    void paint_legend(QPainter& painter) const;
     void update_description();
 
     StationProfile profile_;
