@@ -18,32 +18,32 @@ TEST(ProfileCli, WritesTheProfileWorkbookBesideTheStationsTwoFilesWhichStayAsThe
     const QString page = folder.filePath(QStringLiteral("page.html"));
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testing::station_page({{"G1", "长沙", "北京", "----", "08:10"},
-                                      {"K2", "广州", "长沙", "08:40", "----"},
-                                      {"D3", "武汉", "广州", "21:00", "21:05"}}));
+    file.write(ostrel::testing::station_page({{"G1", "长沙", "北京", "----", "08:10"},
+                                              {"K2", "广州", "长沙", "08:40", "----"},
+                                              {"D3", "武汉", "广州", "21:00", "21:05"}}));
     file.close();
     const auto run = [&](const QString& out, QStringList extra) {
         QDir(folder.path()).mkpath(out);
         QProcess cli;
         cli.setWorkingDirectory(folder.path());
-        cli.start(QStringLiteral(OSTREL_CLI),
-                  extra << QStringLiteral("--no-archive") << QStringLiteral("-q") << QStringLiteral("--page") << page
-                        << QStringLiteral("-o") << folder.filePath(out) << QStringLiteral("长沙"));
+        cli.start(QStringLiteral(OSTREL_CLI), extra << QStringLiteral("--no-archive") << QStringLiteral("-q")
+                                                    << QStringLiteral("--page") << page << QStringLiteral("-o")
+                                                    << folder.filePath(out) << QStringLiteral("长沙"));
         EXPECT_TRUE(cli.waitForFinished(60000));
         EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     };
     run(QStringLiteral("plain"), {});
     run(QStringLiteral("profile"), {QStringLiteral("--profile")});
 
-    EXPECT_EQ(testing::entries(folder.filePath(QStringLiteral("profile"))),
+    EXPECT_EQ(ostrel::testing::entries(folder.filePath(QStringLiteral("profile"))),
               (QStringList{"长沙_信息.txt", "长沙_列车信息.xlsx", "长沙_概况.xlsx"}));
-    EXPECT_EQ(testing::contents(folder.filePath(QStringLiteral("profile/长沙_信息.txt"))),
-              testing::contents(folder.filePath(QStringLiteral("plain/长沙_信息.txt"))));
-    EXPECT_EQ(testing::read_workbook(folder.filePath(QStringLiteral("profile/长沙_列车信息.xlsx"))).rows.size(),
-              testing::read_workbook(folder.filePath(QStringLiteral("plain/长沙_列车信息.xlsx"))).rows.size());
+    EXPECT_EQ(ostrel::testing::contents(folder.filePath(QStringLiteral("profile/长沙_信息.txt"))),
+              ostrel::testing::contents(folder.filePath(QStringLiteral("plain/长沙_信息.txt"))));
+    EXPECT_EQ(ostrel::testing::read_workbook(folder.filePath(QStringLiteral("profile/长沙_列车信息.xlsx"))).rows.size(),
+              ostrel::testing::read_workbook(folder.filePath(QStringLiteral("plain/长沙_列车信息.xlsx"))).rows.size());
 
-    const testing::WorkbookContent profile =
-        testing::read_workbook(folder.filePath(QStringLiteral("profile/长沙_概况.xlsx")));
+    const ostrel::testing::WorkbookContent profile =
+        ostrel::testing::read_workbook(folder.filePath(QStringLiteral("profile/长沙_概况.xlsx")));
     ASSERT_EQ(profile.load_error, QString());
     EXPECT_TRUE(profile.bad_parts.isEmpty()) << profile.bad_parts.join(u'\n').toStdString();
     EXPECT_EQ(profile.sheet_names, QStringList{QStringLiteral("概况")});
@@ -59,9 +59,9 @@ TEST(ProfileCli, WritesTheProfileWorkbookBesideTheStationsTwoFilesWhichStayAsThe
 
 TEST(ProfileCli, OnlyWhereStationsAreRead)
 {
-    for (const QStringList& arguments : {QStringList{"--profile", "--history"},
-                                        QStringList{"--profile", "--from-archive", "3"},
-                                        QStringList{"--profile", "--compare", "a.xlsx", "b.xlsx"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"--profile", "--history"}, QStringList{"--profile", "--from-archive", "3"},
+          QStringList{"--profile", "--compare", "a.xlsx", "b.xlsx"}}) {
         const cli::CommandLine line = cli::parse_command_line(QStringList{"ostrel-cli"} + arguments, "1.0");
         EXPECT_FALSE(line.options) << arguments.join(u' ').toStdString();
         EXPECT_EQ(line.exit_status, cli::kUsageStatus);

@@ -19,7 +19,12 @@ std::vector<ostrel::TrainRecord> demo_station()
     std::vector<ostrel::TrainRecord> records;
     const char* const letters[] = {"G", "G", "D", "G", "C", "K", "G", "D", "T", "Z", "", "G"};
     const char* const types[] = {"过路车", "过路车", "过路车", "始发车", "过路车", "终到车"};
-    const auto time = [](int minute) { return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QChar(u'0')).arg(minute % 60, 2, 10, QChar(u'0')).toStdString(); };
+    const auto time = [](int minute) {
+        return QStringLiteral("%1:%2")
+            .arg(minute / 60, 2, 10, QChar(u'0'))
+            .arg(minute % 60, 2, 10, QChar(u'0'))
+            .toStdString();
+    };
     for (int i = 0; i < 190; ++i) {
         // Busier in the morning and evening peaks, quiet after midnight.
         const int hour = i < 6 ? (i * 4) % 5 : 6 + (i * 7 + i / 13) % 17;

@@ -13,12 +13,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMenu>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -127,6 +127,16 @@ TEST(ProfileWindow, AClickOnAColumnFiltersTheListToThatHourThroughTheFindBar)
     f.click_column(3);
     EXPECT_TRUE(f.shown_numbers().isEmpty());
 
+    // Without a mouse: the arrow keys pick a column, Enter clicks it.
+    QEvent left(QEvent::Leave);
+    QCoreApplication::sendEvent(f.profile->chart, &left);
+    EXPECT_EQ(f.profile->chart->picked_hour(), std::nullopt);
+    QTest::keyClick(f.profile->chart, Qt::Key_Left);
+    EXPECT_EQ(f.profile->chart->picked_hour(), 23);
+    QTest::keyClick(f.profile->chart, Qt::Key_Right);
+    QTest::keyClick(f.profile->chart, Qt::Key_Return);
+    EXPECT_EQ(f.shown_numbers(), QStringList{"G7"});
+
     // The hour's button lets every hour through again; closing the bar forgets the hour too.
     f.window->find_bar->hour_button->click();
     EXPECT_EQ(f.shown_numbers().size(), int(kStation.size()));
@@ -205,13 +215,15 @@ TEST(ProfileWindow, TheChangesWindowShowsTheEarlierAndLaterHoursSideBySide)
 {
     QTemporaryDir folder;
     // Earlier, hour 8 had two trains and hour 22 one; the list shown has four in hour 8 and none in hour 22.
-    ASSERT_EQ(export_schedule(folder.path(), QStringLiteral("长沙"),
-                              sheet_rows({train("G1", "始发车", "----", "08:10"), train("K3", "过路车", "07:59", "08:01"),
-                                          train("T8", "过路车", "22:00", "22:05")}),
-                              {}),
-              std::nullopt);
+    ASSERT_EQ(
+        export_schedule(folder.path(), QStringLiteral("长沙"),
+                        sheet_rows({train("G1", "始发车", "----", "08:10"), train("K3", "过路车", "07:59", "08:01"),
+                                    train("T8", "过路车", "22:00", "22:05")}),
+                        {}),
+        std::nullopt);
     ProfileFixture f;
-    set_workbook_picker([&](QWidget*, const QString&) { return folder.filePath(QStringLiteral("长沙_列车信息.xlsx")); });
+    set_workbook_picker(
+        [&](QWidget*, const QString&) { return folder.filePath(QStringLiteral("长沙_列车信息.xlsx")); });
     f.window->compare_launcher->menu()->findChild<QAction*>(QStringLiteral("compare_workbook"))->trigger();
     auto* changes = f.root->findChild<ChangesWindow*>();
     ASSERT_NE(changes, nullptr);

@@ -135,9 +135,9 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
     const QCommandLineOption profile("profile");
-    const QList<QCommandLineOption> all = {output,  from,       encoding, page,         combined,
-                                           delay,   quiet,      help,     show_version, compare,
-                                           archive, no_archive, history,  from_archive, changes, profile};
+    const QList<QCommandLineOption> all = {output,  from,         encoding,     page,    combined, delay,
+                                           quiet,   help,         show_version, compare, archive,  no_archive,
+                                           history, from_archive, changes,      profile};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));

@@ -6,6 +6,7 @@
 #include "profile/profile_figures.h"
 #include "window/chart_painting.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -24,6 +25,7 @@ ProfileChart::ProfileChart(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("profile_chart"));
     setAccessibleName(QStringLiteral("每小时列车图"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -163,6 +165,20 @@ void ProfileChart::mouseMoveEvent(QMouseEvent* event)
         tip += QStringLiteral("\n%1：%2").arg(series_name(series)).arg(counts_at(*hour, series));
     }
     QToolTip::showText(event->globalPosition().toPoint(), tip + QStringLiteral("\n点击只显示这一时段的列车"), this);
+}
+
+void ProfileChart::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step != 0) {
+        hovered_ = hovered_ ? (*hovered_ + step + kHours) % kHours : (step > 0 ? 0 : kHours - 1);
+        update();
+        return;
+    }
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && hovered_)
+        return emit hour_clicked(*hovered_);
+    QWidget::keyPressEvent(event);
 }
 
 void ProfileChart::leaveEvent(QEvent* event)

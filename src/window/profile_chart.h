@@ -27,6 +27,8 @@ public:
 
     // The hour whose column (or the space above it) holds point, if any.
     std::optional<int> hour_at(QPointF point) const;
+    // The hour under the mouse, or picked with the arrow keys.
+    std::optional<int> picked_hour() const { return hovered_; }
     // Where the column of hour is drawn, its full height above the axis: for tests and the accessible description.
     QRectF column_rect(int hour) const;
 
@@ -41,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Left and right pick an hour, Enter or Space clicks it: the columns without a mouse.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRectF plot_area() const;

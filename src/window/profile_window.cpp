@@ -93,7 +93,6 @@ void ProfileWindow::show_figures()
         auto* text = new QLabel(qt_text(figure.text), figures_->parentWidget());
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setBuddy(text);
         figures_->addWidget(label, row, 0);
         figures_->addWidget(text, row++, 1);
     }
