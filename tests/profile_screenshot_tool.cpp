@@ -10,29 +10,43 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <random>
 
 namespace {
 
-// A day at a busy through station: high-speed trains from early morning, sleepers through the night.
+// A day at a busy through station: high-speed trains through the day with morning and evening peaks, sleepers
+// through the night. The same picture at every run.
 std::vector<ostrel::TrainRecord> demo_station()
 {
-    std::vector<ostrel::TrainRecord> records;
-    const char* const letters[] = {"G", "G", "D", "G", "C", "K", "G", "D", "T", "Z", "", "G"};
-    const char* const types[] = {"过路车", "过路车", "过路车", "始发车", "过路车", "终到车"};
+    constexpr int per_hour[24] = {2, 1, 0, 1, 1, 3, 7, 10, 12, 11, 9, 8, 9, 8, 9, 10, 11, 13, 12, 10, 8, 6, 3, 2};
+    std::mt19937 random(20261215);
     const auto time = [](int minute) {
+        minute %= 24 * 60;
         return QStringLiteral("%1:%2")
             .arg(minute / 60, 2, 10, QChar(u'0'))
             .arg(minute % 60, 2, 10, QChar(u'0'))
             .toStdString();
     };
-    for (int i = 0; i < 190; ++i) {
-        // Busier in the morning and evening peaks, quiet after midnight.
-        const int hour = i < 6 ? (i * 4) % 5 : 6 + (i * 7 + i / 13) % 17;
-        const int minute = hour * 60 + (i * 23) % 60;
-        const std::string letter = hour < 6 || hour > 21 ? (i % 2 ? "K" : "Z") : letters[i % 12];
-        const std::string type = types[i % 6];
-        records.push_back({letter + std::to_string(100 + i * 7), type, "北京西", "广州南",
-                           type == "始发车" ? "----" : time(minute), type == "终到车" ? "----" : time(minute + 4)});
+    std::vector<ostrel::TrainRecord> records;
+    for (int hour = 0; hour < 24; ++hour) {
+        const bool night = hour < 6 || hour > 21;
+        for (int i = 0; i < per_hour[hour]; ++i) {
+            const int pick = static_cast<int>(random() % 100);
+            const char* letter = night       ? (pick < 45   ? "K"
+                                                : pick < 75 ? "Z"
+                                                : pick < 90 ? "T"
+                                                            : "")
+                                 : pick < 48 ? "G"
+                                 : pick < 68 ? "D"
+                                 : pick < 76 ? "C"
+                                 : pick < 94 ? (pick % 2 ? "K" : "Z")
+                                             : "";
+            const int minute = hour * 60 + static_cast<int>(random() % 60);
+            const int kind = static_cast<int>(random() % 10);
+            const std::string type = kind == 0 ? "始发车" : kind == 1 ? "终到车" : "过路车";
+            records.push_back({letter + std::to_string(100 + random() % 9000), type, "北京西", "广州南",
+                               type == "始发车" ? "----" : time(minute), type == "终到车" ? "----" : time(minute + 4)});
+        }
     }
     records.push_back({"K9999", "过路车", "北京西", "广州", "----", "----"});
     return records;
