@@ -125,7 +125,8 @@ void write_table(lxw_worksheet* sheet, const StationProfile& profile, const Form
     for (lxw_col_t column = kFirstClassColumn; column <= kLastColumn; ++column)
         worksheet_write_formula_num(sheet, kSumRow, column, column_sum(column).c_str(), formats.heading,
                                     column_total(profile, column));
-    worksheet_set_column(sheet, 0, 0, 8, nullptr);
+    // Wide enough for the figures' labels below the table, "Z/T/K 直特快" the longest.
+    worksheet_set_column(sheet, 0, 0, 13, nullptr);
     worksheet_set_column(sheet, kFirstClassColumn, kLastColumn, 12, nullptr);
     worksheet_freeze_panes(sheet, 1, 1);
     // Printed, the table and its charts share a page's width.
