@@ -499,8 +499,9 @@ void Ostrel::open_history()
         connect(history_window, &HistoryWindow::open_requested, this, &Ostrel::show_stored_read);
     }
     QString error;
-    const std::vector<StoredRead> reads = archive_->reads(error);
-    history_window->set_reads(reads, error);
+    QString notice;
+    const std::vector<StoredRead> reads = archive_->reads(error, {}, &notice);
+    history_window->set_reads(reads, error, notice);
     history_window->show();
     history_window->raise();
     history_window->activateWindow();
