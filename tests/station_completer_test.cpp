@@ -3,6 +3,7 @@
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
+#include "window/history_window.h"
 #include "window/station_completer.h"
 
 #include <QAbstractItemView>
@@ -174,4 +175,51 @@ TEST(StationCompleter, KnowsTheStationsOfTheArchiveFromTheStart)
         EXPECT_EQ(offered(popup).value(0), QString::fromUtf8(first)) << typed;
         QTest::keyClick(popup, Qt::Key_Escape);
     }
+}
+
+namespace {
+
+// A real click: press and release delivered to the window holding `widget`, through Qt's handling of open popups.
+void click_in_window(QWidget* widget, QPoint at = {})
+{
+    QWidget* window = widget->window();
+    const QPoint point = widget->mapTo(window, at.isNull() ? widget->rect().center() : at);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+// The list never swallows a click: one click on a control with the list open closes it and does what the control
+// says, and a click on a station in the list still chooses it.
+TEST(StationCompleter, OneClickOnAControlWithTheListOpenDoesWhatItSays)
+{
+    WindowFixture f;
+    f.window->set_known_stations(known({"北京", "北京西", "长沙"}));
+    QAbstractItemView* popup = popup_of(f);
+    const auto open_list = [&] {
+        f.window->entry_station->clear();
+        type_into(f.window->entry_station, QStringLiteral("bj"));
+        return shown(popup);
+    };
+
+    ASSERT_TRUE(open_list());
+    click_in_window(f.window->btn_fetch);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(f.window->station_name, QStringLiteral("bj")) << "the read started";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->btn_fetch->isEnabled(); }, 10000));
+    f.boxes.clear();
+    ASSERT_TRUE(open_list());
+    click_in_window(f.window->btn_history);
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_NE(f.window->history_window, nullptr);
+    EXPECT_TRUE(f.window->history_window->isVisible());
+    f.window->history_window->close();
+
+    ASSERT_TRUE(open_list());
+    const QModelIndex second = popup->model()->index(1, 0);
+    click_in_window(popup->viewport(), popup->visualRect(second).center());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(f.window->entry_station->text(), second.data().toString());
+    EXPECT_NE(second.data().toString(), QStringLiteral("bj"));
 }
