@@ -7,6 +7,7 @@
 #include "window/station_completer.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -222,4 +223,57 @@ TEST(StationCompleter, OneClickOnAControlWithTheListOpenDoesWhatItSays)
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(f.window->entry_station->text(), second.data().toString());
     EXPECT_NE(second.data().toString(), QStringLiteral("bj"));
+}
+
+namespace {
+
+// Depth first through the accessible tree under `from`, the first visible interface with `role`.
+QAccessibleInterface* find_shown(QAccessibleInterface* from, QAccessible::Role role, int depth = 0)
+{
+    if (!from || depth > 12)
+        return nullptr;
+    if (from->role() == role && !from->state().invisible)
+        return from;
+    for (int i = 0; i < from->childCount(); ++i) {
+        if (QAccessibleInterface* found = find_shown(from->child(i), role, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList child_names(QAccessibleInterface* iface)
+{
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i)
+        names.append(iface->child(i)->text(QAccessible::Name));
+    return names;
+}
+
+} // namespace
+
+// Assistive technology reaches the offered names as it reaches Qt's own item views: the open list is in the
+// application's accessible tree, each name an item of it.
+TEST(StationCompleter, TheOfferedNamesAreInTheAccessibleTree)
+{
+    WindowFixture f;
+    f.window->set_known_stations(known({"北京", "北京西", "长沙"}));
+    QAbstractItemView* popup = popup_of(f);
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(find_shown(app, QAccessible::List), nullptr);
+
+    type_into(f.window->entry_station, QStringLiteral("bj"));
+    ASSERT_TRUE(shown(popup));
+    QAccessibleInterface* list = find_shown(app, QAccessible::List);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->object(), popup);
+    EXPECT_EQ(child_names(list), offered(popup));
+    // Up from the list, each interface is its parent's child, so a screen reader finds its way back.
+    for (QAccessibleInterface* at = list; at != app; at = at->parent()) {
+        ASSERT_NE(at->parent(), nullptr);
+        EXPECT_GE(at->parent()->indexOfChild(at), 0) << at->text(QAccessible::Name).toStdString();
+    }
+
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_EQ(find_shown(app, QAccessible::List), nullptr);
 }

@@ -2,6 +2,7 @@
 #include "window/station_completer.h"
 
 #include "pinyin/session_reads.h"
+#include "window/accessible_popup.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -50,6 +51,8 @@ StationCompleter::StationCompleter(QLineEdit* entry)
     // press outside a popup (Windows only) would press twice.
     completer_->popup()->installEventFilter(this);
     completer_->popup()->setAttribute(Qt::WA_NoMouseReplay);
+    if (QWidget* holder = entry->parentWidget())
+        make_popup_accessible(holder, completer_->popup());
 }
 
 bool StationCompleter::eventFilter(QObject* watched, QEvent* event)
