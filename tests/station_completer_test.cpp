@@ -195,9 +195,10 @@ void click_in_window(QWidget* widget, QPoint at = {})
 TEST(StationCompleter, OneClickOnAControlWithTheListOpenDoesWhatItSays)
 {
     WindowFixture f;
-    f.window->set_known_stations(known({"北京", "北京西", "长沙"}));
     QAbstractItemView* popup = popup_of(f);
     const auto open_list = [&] {
+        // Again each time: the archive's own list of stations arrives from its thread whenever it is ready.
+        f.window->set_known_stations(known({"北京", "北京西", "长沙"}));
         f.window->entry_station->clear();
         type_into(f.window->entry_station, QStringLiteral("bj"));
         return shown(popup);
