@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""Prints, one a line, the names of the items of each list the ostrel application shows on the AT-SPI bus, as a
-screen reader finds them: from the desktop down. Exits 1 when no such application is on the bus."""
+"""The ostrel application as a screen reader meets it over AT-SPI.
+accessible_list_probe.py            prints the item names of each list shown, from the desktop down; exits 1 when
+                                    the application is not on the bus.
+accessible_list_probe.py SECONDS    prints, for SECONDS, the name of each list item that takes the focus."""
 import sys
+import threading
 
 import pyatspi
 
@@ -15,7 +18,7 @@ def lists_shown(node, depth=0):
         yield from lists_shown(node.getChildAtIndex(i), depth + 1)
 
 
-def main():
+def print_lists():
     desktop = pyatspi.Registry.getDesktop(0)
     apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
     app = next((a for a in apps if a is not None and 'ostrel' in (a.name or '').lower()), None)
@@ -27,5 +30,17 @@ def main():
     return 0
 
 
+def print_focused_items(seconds):
+    def focused(event):
+        if event.source.getRoleName() == 'list item':
+            print(event.source.name, flush=True)
+
+    pyatspi.Registry.registerEventListener(focused, 'focus:')
+    print('listening', flush=True)
+    threading.Timer(seconds, pyatspi.Registry.stop).start()
+    pyatspi.Registry.start()
+    return 0
+
+
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(print_focused_items(float(sys.argv[1])) if len(sys.argv) > 1 else print_lists())

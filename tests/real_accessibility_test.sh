@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The station list as a screen reader meets it: the real window in its own X server and D-Bus session with the AT-SPI
-# bridge on; the names offered under the entry must be on the bus while the list is open. Skipped (77) where the
-# AT-SPI bus or pyatspi is not installed.
+# bridge on; the names offered under the entry must be on the bus while the list is open, and the one moved to must
+# take the focus. Skipped (77) where the AT-SPI bus or pyatspi is not installed.
 # Usage: real_accessibility_test.sh REAL_CLICK_TOOL PROBE_PY
 set -euo pipefail
 tool=$(realpath "$1")
@@ -61,3 +61,12 @@ xdotool type --delay 80 bjx
 said '^LIST OPEN' || fail "typing bjx opened no list"
 offered "北京西" || fail "the open list's names are not on the AT-SPI bus (found: ${names:-nothing})"
 echo "on the AT-SPI bus while the list is open: $names"
+
+# Moving to a name in the list gives it the focus a screen reader follows.
+/usr/bin/python3 "$probe" 3 >"$work/focused" &
+listener=$!
+for _ in $(seq 100); do grep -q '^listening' "$work/focused" && break; sleep 0.05; done
+xdotool key Down
+wait "$listener" || true
+grep -qx "北京西" "$work/focused" || fail "no focus on 北京西 when moved to (heard: $(tr '\n' ' ' <"$work/focused"))"
+echo "focus heard on: 北京西"
