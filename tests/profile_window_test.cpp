@@ -117,6 +117,14 @@ TEST(ProfileWindow, AClickOnAColumnFiltersTheListToThatHourThroughTheFindBar)
     EXPECT_TRUE(f.window->find_bar->hour_button->isVisible());
     EXPECT_EQ(f.window->find_bar->hour_button->text(), QStringLiteral("08时 ✕"));
     EXPECT_EQ(f.window->tree->listed_count(), int(kStation.size()));
+    // The hour's button comes in the bar's tab order, before its close button.
+    f.root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.root.get()));
+    f.window->find_bar->type_toggles[2]->setFocus();
+    QTest::keyClick(f.window->find_bar->type_toggles[2], Qt::Key_Tab);
+    EXPECT_TRUE(f.window->find_bar->hour_button->hasFocus());
+    QTest::keyClick(f.window->find_bar->hour_button, Qt::Key_Tab);
+    EXPECT_TRUE(f.window->find_bar->close_button->hasFocus());
 
     // The type toggles narrow the hour further; another column replaces the hour.
     f.window->find_bar->type_toggles[2]->setChecked(false);

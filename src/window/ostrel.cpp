@@ -217,6 +217,7 @@ void Ostrel::set_tab_order()
                         find_bar->type_toggles[0],
                         find_bar->type_toggles[1],
                         find_bar->type_toggles[2],
+                        find_bar->hour_button,
                         find_bar->close_button,
                         info_text,
                         btn_export,
