@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "export/file_size_signal.h"
+#include "profile/profile_colours.h"
 #include "profile/profile_export.h"
 #include "profile/profile_figures.h"
 #include "profile/station_profile.h"
@@ -15,9 +16,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <span>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -413,5 +416,65 @@ TEST(ProfileWorkbook, LibreOfficePrintsTheChartInItsColours)
                 near += count;
         }
         EXPECT_GT(near, 50) << std::hex << colour;
+    }
+}
+
+namespace {
+
+double linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double encoded(double c)
+{
+    c = std::clamp(c, 0.0, 1.0);
+    return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055);
+}
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+// A colour as seen with a kind of colour blindness (Machado, Oliveira and Fernandes 2009, full severity).
+std::array<double, 3> seen(std::uint32_t rgb, const Matrix& m)
+{
+    const std::array<double, 3> v = {linear(rgb >> 16 & 0xFF), linear(rgb >> 8 & 0xFF), linear(rgb & 0xFF)};
+    std::array<double, 3> out{};
+    for (std::size_t i = 0; i < 3; ++i)
+        out[i] = encoded(m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2]);
+    return out;
+}
+
+double closest_pair(std::span<const std::uint32_t> colours, const Matrix& m)
+{
+    double closest = 1e9;
+    for (std::size_t a = 0; a < colours.size(); ++a) {
+        for (std::size_t b = a + 1; b < colours.size(); ++b) {
+            const auto x = seen(colours[a], m);
+            const auto y = seen(colours[b], m);
+            closest = std::min(closest, std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]));
+        }
+    }
+    return closest;
+}
+
+} // namespace
+
+TEST(ProfileColours, StayApartForColourBlindEyes)
+{
+    const Matrix protan = {
+        {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+    const Matrix deutan = {
+        {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+    const Matrix tritan = {
+        {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
+    // The measure tells a common red and green apart from the rest: as a deuteranope sees them, they come close.
+    const std::array<std::uint32_t, 2> red_green = {0xD62728, 0x2CA02C};
+    ASSERT_LT(closest_pair(red_green, deutan), 40);
+    for (const auto& colours :
+         {std::span<const std::uint32_t>(kClassColours), std::span<const std::uint32_t>(kKindColours)}) {
+        EXPECT_GE(closest_pair(colours, protan), 40);
+        EXPECT_GE(closest_pair(colours, deutan), 40);
+        EXPECT_GE(closest_pair(colours, tritan), 25);
     }
 }
