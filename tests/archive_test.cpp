@@ -3,6 +3,7 @@
 // it at once, killed mid-write, or stopped by a read-only folder or a file-size limit.
 
 #include "archive/archive.h"
+#include "archive/packed_records.h"
 #include "export/file_size_signal.h"
 #include "support/child_process.h"
 #include "support/files.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -374,6 +376,47 @@ TEST(Archive, HostileContentNeitherRunsNorExhaustsMemory)
     EXPECT_FALSE(archive->read(2, error));
     EXPECT_EQ(error, QStringLiteral("存档中编号为2的读取已损坏"));
     EXPECT_EQ(all_reads(*archive).size(), 3u);
+}
+
+// qCompress's format with the size it claims replaced: 16 bytes claimed for megabytes, and the other lies a
+// hand-edited blob can tell. Each read is refused as damaged, with no more memory than its claim.
+TEST(Archive, AStoredBlobMustInflateToWhatItClaims)
+{
+    const QByteArray zeros = qCompress(QByteArray(8 << 20, '\0'));
+    const auto claiming = [](QByteArray blob, quint32 size) {
+        qToBigEndian(size, blob.data());
+        return blob;
+    };
+    const QByteArray small = qCompress(QByteArray(64, '\0'));
+    const struct {
+        const char* name;
+        const char* column;
+        QByteArray blob;
+    } cases[] = {
+        {"records longer than claimed", "records", claiming(zeros, 16)},
+        {"page longer than claimed", "page", claiming(zeros, 16)},
+        {"records shorter than claimed", "records", claiming(small, 96)},
+        {"stream cut short", "records", small.first(small.size() - 6)},
+        {"bytes after the stream", "page", small + "xyz"},
+        {"no stream after a size", "records", claiming(QByteArray(4, '\0'), 64)},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+        {
+            const auto archive = open_archive(path);
+            ASSERT_TRUE(archive && store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
+        }
+        sql(path, ("UPDATE read_data SET " + QByteArray(c.column) + " = x'" + c.blob.toHex() + "'").constData());
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        QString error;
+        EXPECT_FALSE(archive->read(1, error)) << c.name;
+        EXPECT_EQ(error, QStringLiteral("存档中编号为1的读取已损坏")) << c.name;
+    }
+    // The exact claim, and qCompress's form of nothing, still read.
+    EXPECT_EQ(ostrel::uncompress_at_most(small, 64), QByteArray(64, '\0'));
+    EXPECT_EQ(ostrel::uncompress_at_most(qCompress(QByteArray()), 64), QByteArray());
 }
 
 namespace {

@@ -2,10 +2,16 @@
 #include "archive/packed_records.h"
 
 #include <QtEndian>
+#include <memory>
+#include <zlib.h>
 
 namespace ostrel {
 
 namespace {
+
+struct InflateEnd {
+    void operator()(z_stream* stream) const { inflateEnd(stream); }
+};
 
 void append_text(QByteArray& out, const std::string& text)
 {
@@ -63,8 +69,23 @@ std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsize
     const quint32 claimed = qFromBigEndian<quint32>(compressed.constData());
     if (claimed > static_cast<quint64>(max_size))
         return std::nullopt;
-    QByteArray data = qUncompress(compressed);
-    if (data.isNull() && claimed != 0)
+    // qCompress stores nothing after the claim for empty data.
+    if (claimed == 0 && compressed.size() == 4)
+        return QByteArray();
+    // The claim sizes the buffer and the stream may not fill it more or less: what a blob inflates to is bounded by
+    // what it says, never by how long the stream runs.
+    QByteArray data(static_cast<qsizetype>(claimed), Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    const std::unique_ptr<z_stream, InflateEnd> owned(&stream);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData() + 4));
+    stream.avail_in = static_cast<uInt>(compressed.size() - 4);
+    char none = 0; // zlib takes no output buffer for no output
+    stream.next_out = reinterpret_cast<Bytef*>(claimed == 0 ? &none : data.data());
+    stream.avail_out = claimed;
+    const int result = inflate(&stream, Z_FINISH);
+    if (result != Z_STREAM_END || stream.avail_out != 0 || stream.avail_in != 0)
         return std::nullopt;
     return data;
 }
