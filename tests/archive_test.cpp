@@ -382,7 +382,8 @@ TEST(Archive, HostileContentNeitherRunsNorExhaustsMemory)
 // hand-edited blob can tell. Each read is refused as damaged, with no more memory than its claim.
 TEST(Archive, AStoredBlobMustInflateToWhatItClaims)
 {
-    const QByteArray zeros = qCompress(QByteArray(8 << 20, '\0'));
+    // Zeros unpack to empty texts: 6 MiB of them is a whole list of 262,144 blank trains.
+    const QByteArray zeros = qCompress(QByteArray(24 << 18, '\0'));
     const auto claiming = [](QByteArray blob, quint32 size) {
         qToBigEndian(size, blob.data());
         return blob;

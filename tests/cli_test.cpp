@@ -722,8 +722,8 @@ TEST(OstrelCli, ReadingAnArchiveThatIsNotThereSaysSoAndMakesNothing)
     EXPECT_EQ(entries(out.path()), QStringList());
 }
 
-// A stored list whose compressed data claims 16 bytes and inflates to megabytes of zeros, each four of which would
-// read as one more empty text.
+// A stored list whose compressed data claims 16 bytes and inflates to 6 MiB of zeros: a whole list of blank trains,
+// each four bytes one more empty text.
 TEST(OstrelCli, AStoredReadThatInflatesPastItsClaimIsNotExported)
 {
     QTemporaryDir out;
@@ -732,7 +732,7 @@ TEST(OstrelCli, AStoredReadThatInflatesPastItsClaimIsNotExported)
     ASSERT_EQ(
         run_cli({"--archive", archive, "--page", page, "-q", "-o", out.filePath("live"), "武汉"}, out.path()).exit_code,
         0);
-    QByteArray blob = qCompress(QByteArray(8 << 20, '\0'));
+    QByteArray blob = qCompress(QByteArray(24 << 18, '\0'));
     qToBigEndian(quint32(16), blob.data());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(archive.toUtf8().constData(), &db), SQLITE_OK);
