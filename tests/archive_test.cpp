@@ -353,6 +353,50 @@ TEST(Archive, MovesADamagedArchiveAsideAndBeginsAnew)
     EXPECT_TRUE(store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
 }
 
+// Opening checks the lists, not every stored page: garbage over the first page of stored lists and pages leaves the
+// history whole, the reads on that page told as damaged when read, and every other read and store as they were.
+TEST(Archive, AStoredReadOnADamagedPageIsToldWhenReadAndTheRestStaysUsable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    {
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(store(*archive, a_read(QStringLiteral("站%1").arg(i), trains(50, i))));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* page = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT pageno FROM dbstat WHERE name = 'read_data' AND pagetype = 'leaf'"
+                                 " ORDER BY pageno LIMIT 1",
+                                 -1, &page, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(page), SQLITE_ROW);
+    const qint64 first_leaf = sqlite3_column_int64(page, 0);
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    QByteArray bytes = contents(path);
+    for (qsizetype i = (first_leaf - 1) * 4096; i < first_leaf * 4096; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const auto archive = open_archive(path);
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(entries(dir.path()).join(u' ').contains(QStringLiteral("damaged"))); // nothing set aside
+    EXPECT_EQ(all_reads(*archive).size(), 20u);
+    QString error;
+    EXPECT_FALSE(archive->read(1, error));
+    EXPECT_EQ(error, QStringLiteral("存档文件已损坏"));
+    const std::optional<ArchivedRead> last = stored(*archive, 20);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->records, trains(50, 19));
+    EXPECT_TRUE(store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
+}
+
 // A file built to harm: a trigger that would empty the archive on the next store, and a stored list whose
 // compressed data claims gigabytes.
 TEST(Archive, HostileContentNeitherRunsNorExhaustsMemory)
