@@ -459,8 +459,13 @@ TEST(Archive, AStoredBlobMustInflateToWhatItClaims)
         EXPECT_FALSE(archive->read(1, error)) << c.name;
         EXPECT_EQ(error, QStringLiteral("存档中编号为1的读取已损坏")) << c.name;
     }
-    // The exact claim, and qCompress's form of nothing, still read.
+    // The exact claim, one that takes the buffer many times its first size, and qCompress's form of nothing read.
+    QByteArray large;
+    for (int i = 0; large.size() < (3 << 20) + 5; ++i)
+        large += QByteArray::number(i % 1000) + ',';
     EXPECT_EQ(ostrel::uncompress_at_most(small, 64), QByteArray(64, '\0'));
+    EXPECT_EQ(ostrel::uncompress_at_most(qCompress(large), 64 << 20), large);
+    EXPECT_FALSE(ostrel::uncompress_at_most(qCompress(large), large.size() - 1));
     EXPECT_EQ(ostrel::uncompress_at_most(qCompress(QByteArray()), 64), QByteArray());
 }
 
