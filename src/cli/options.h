@@ -36,6 +36,8 @@ struct Options {
     bool discover = false;
     int max_stations = 5000;
     bool list_sweeps = false; // --sweeps
+    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
+    bool profile = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.
