@@ -15,7 +15,7 @@ std::string dwell_text(std::optional<int> minutes)
     return minutes ? std::to_string(*minutes) + "分钟" : std::string(kNoTime);
 }
 
-std::string duration_text(int minutes)
+std::string route_duration_text(int minutes)
 {
     if (minutes < 60)
         return std::to_string(minutes) + "分";

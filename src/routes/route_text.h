@@ -14,6 +14,6 @@ std::string day_text(int day);
 // "5分钟"; "----" where the train does not stop (its start and its end).
 std::string dwell_text(std::optional<int> minutes);
 // "45分", "2小时05分".
-std::string duration_text(int minutes);
+std::string route_duration_text(int minutes);
 
 } // namespace ostrel
