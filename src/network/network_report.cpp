@@ -83,22 +83,29 @@ std::optional<std::vector<StationCall>> calls_of(Archive& archive, const SweepIn
     return calls_at(std::move(calls), compared);
 }
 
-// The earlier sweep's routes are built on a thread of their own while the later sweep's calls are read: the archive
-// is one thread's, the building is not, and the two take about as long. Each sweep's calls are let go once its routes
-// are built.
+// Each sweep's calls read and its routes built on a thread of its own, the earlier one through a second connection
+// to the archive (an Archive is one thread's; SQLite lets two read at once), so the two sweeps take about the time of
+// one. Each sweep's calls are let go once its routes are built.
 bool build_both(Archive& archive, const std::pair<SweepInfo, SweepInfo>& sweeps, NetworkReport& report, QString& error)
 {
-    std::optional<std::vector<StationCall>> earlier = calls_of(archive, sweeps.first, report.coverage.compared, error);
-    if (!earlier)
-        return false;
-    std::unique_ptr<QThread> builder(
-        QThread::create([&report, calls = std::move(*earlier)] { report.earlier_routes = build_routes(calls); }));
+    QString earlier_error;
+    std::unique_ptr<QThread> builder(QThread::create([&] {
+        QString notice;
+        const std::unique_ptr<Archive> own = Archive::open(archive.path(), notice);
+        if (!own) {
+            earlier_error = notice;
+            return;
+        }
+        if (auto calls = calls_of(*own, sweeps.first, report.coverage.compared, earlier_error))
+            report.earlier_routes = build_routes(*calls);
+    }));
     builder->start();
-    std::optional<std::vector<StationCall>> later = calls_of(archive, sweeps.second, report.coverage.compared, error);
-    if (later)
-        report.later_routes = build_routes(*later);
+    if (auto calls = calls_of(archive, sweeps.second, report.coverage.compared, error))
+        report.later_routes = build_routes(*calls);
     builder->wait();
-    return later.has_value();
+    if (error.isEmpty())
+        error = earlier_error;
+    return error.isEmpty();
 }
 
 } // namespace
