@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 using ostrel::Archive;
@@ -606,4 +607,129 @@ TEST(Archive, FileSizeLimitFailsTheStoreAndKeepsEarlierReads)
     const std::optional<ArchivedRead> kept = stored(*archive, reads[0].id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->records, trains(20));
+}
+
+namespace {
+
+std::vector<ostrel::StationCall> calls_of(const QString& station, const std::vector<TrainRecord>& records)
+{
+    std::vector<ostrel::StationCall> calls;
+    for (const TrainRecord& record : records)
+        calls.push_back({station.toStdString(), record});
+    return calls;
+}
+
+} // namespace
+
+TEST(Archive, SweepKeepsEachStationsOutcomeAndServesItsCalls)
+{
+    QTemporaryDir dir;
+    const auto archive = open_archive(dir.filePath(QStringLiteral("archive.sqlite")));
+    ASSERT_TRUE(archive);
+    QString error;
+    const QString wuhan = QStringLiteral("武汉"), hankou = QStringLiteral("汉口"), xian = QStringLiteral("西安北");
+    const std::optional<ostrel::SweepInfo> first = archive->open_sweep(QStringLiteral("十二月"), error);
+    ASSERT_TRUE(first) << error.toStdString();
+    EXPECT_EQ(archive->add_sweep_stations(first->id, {wuhan, hankou, wuhan}, error), 2);
+    EXPECT_EQ(archive->add_sweep_stations(first->id, {hankou, xian}, error), 1);
+    ASSERT_TRUE(archive->store_in_sweep(first->id, a_read(wuhan, trains(5)), error)) << error.toStdString();
+    ASSERT_TRUE(archive->mark_sweep_failed(first->id, hankou, QStringLiteral("网站拒绝连接"), error));
+    ASSERT_TRUE(archive->store_in_sweep(first->id, a_read(xian, trains(3, 1)), error));
+    // A station the sweep does not hold is refused, and nothing of its read is kept.
+    EXPECT_FALSE(archive->store_in_sweep(first->id, a_read(QStringLiteral("郑州东"), trains(2)), error));
+    EXPECT_EQ(error, QStringLiteral("扫描中没有车站郑州东"));
+    EXPECT_EQ(all_reads(*archive, QStringLiteral("郑州东")).size(), 0u);
+    error.clear();
+
+    const std::vector<ostrel::SweepStation> stations = archive->sweep_stations(first->id, error);
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_EQ(stations[0].station, wuhan);
+    EXPECT_EQ(stations[0].state, ostrel::SweepState::Done);
+    EXPECT_EQ(stations[1].state, ostrel::SweepState::Failed);
+    EXPECT_EQ(stations[1].last_error, QStringLiteral("网站拒绝连接"));
+    EXPECT_EQ(stations[1].attempts, 1);
+    EXPECT_EQ(stations[2].station, xian);
+
+    // The same name resumes the same sweep; a read once stored is not undone by a later failure.
+    const std::optional<ostrel::SweepInfo> again = archive->open_sweep(QStringLiteral("十二月"), error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, first->id);
+    ASSERT_TRUE(archive->mark_sweep_failed(first->id, wuhan, QStringLiteral("超时"), error));
+    const std::optional<ostrel::SweepInfo> info = archive->sweep_named(QStringLiteral("十二月"), error);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::tuple(info->stations, info->done, info->failed, info->pending), std::tuple(3, 2, 1, 0));
+    EXPECT_FALSE(info->finished_at.isValid());
+    EXPECT_FALSE(archive->latest_finished_sweep(error));
+
+    // A second sweep of unchanged stations only sights the reads, and still finds their calls.
+    ASSERT_TRUE(archive->set_sweep_finished(first->id, true, error));
+    const std::optional<ostrel::SweepInfo> second = archive->open_sweep(QStringLiteral("一月"), error);
+    ASSERT_TRUE(second);
+    archive->add_sweep_stations(second->id, {xian, wuhan}, error);
+    ASSERT_TRUE(archive->store_in_sweep(second->id, a_read(xian, trains(3, 1)), error));
+    ASSERT_TRUE(archive->store_in_sweep(second->id, a_read(wuhan, trains(4, 2)), error));
+    EXPECT_EQ(all_reads(*archive).size(), 3u);
+    EXPECT_EQ(archive->sweep_calls(second->id, "G20001", error), calls_of(wuhan, {trains(4, 2)[1]}));
+    EXPECT_EQ(archive->sweep_calls(second->id, "G10002", error), calls_of(xian, {trains(3, 1)[2]}));
+    EXPECT_EQ(archive->sweep_calls(first->id, "G20001", error), calls_of(wuhan, {}));
+    std::vector<ostrel::StationCall> whole = calls_of(wuhan, trains(5));
+    for (const auto& call : calls_of(xian, trains(3, 1)))
+        whole.push_back(call);
+    EXPECT_EQ(archive->sweep_calls(first->id, "", error), whole);
+    // With no sweep, each station's latest read.
+    EXPECT_EQ(archive->latest_calls("G1", error), calls_of(wuhan, {}));
+    EXPECT_EQ(archive->latest_calls("G20001", error), calls_of(wuhan, {trains(4, 2)[1]}));
+    EXPECT_EQ(archive->latest_calls("", error).size(), 7u);
+    EXPECT_EQ(error, QString());
+
+    ASSERT_TRUE(archive->set_sweep_finished(second->id, true, error));
+    const std::vector<ostrel::SweepInfo> all = archive->sweeps(error);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].name, QStringLiteral("十二月"));
+    EXPECT_EQ(archive->latest_finished_sweep(error)->name, QStringLiteral("一月"));
+}
+
+TEST(Archive, AVersionOneArchiveIsUpgradedInPlaceWithTheCallsOfItsReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    // The first schema as it was shipped, holding one read of two trains and one damaged by hand.
+    const std::vector<TrainRecord> records = trains(2);
+    const QByteArray packed = qCompress(ostrel::pack_records(records)).toHex();
+    const QByteArray script =
+        "PRAGMA application_id = 1332966514; PRAGMA user_version = 1;"
+        "CREATE TABLE reads(id INTEGER PRIMARY KEY, station TEXT NOT NULL, read_at INTEGER NOT NULL,"
+        " last_seen_at INTEGER NOT NULL, times_seen INTEGER NOT NULL, sightings BLOB NOT NULL, address TEXT NOT NULL,"
+        " version TEXT NOT NULL, total INTEGER NOT NULL, starting INTEGER NOT NULL, ending INTEGER NOT NULL,"
+        " passing INTEGER NOT NULL, records_hash BLOB NOT NULL);"
+        "CREATE INDEX reads_by_station ON reads(station, id);"
+        "CREATE INDEX reads_by_time ON reads(last_seen_at, id);"
+        "CREATE TABLE read_data(read_id INTEGER PRIMARY KEY, records BLOB NOT NULL, page BLOB NOT NULL);"
+        "CREATE TABLE endpoints(name TEXT PRIMARY KEY) WITHOUT ROWID;"
+        "INSERT INTO reads VALUES(1, '武汉', 0, 0, 1, x'', '', '0.9', 2, 1, 1, 0, x'00');"
+        "INSERT INTO read_data VALUES(1, x'" +
+        packed +
+        "', x'');"
+        "INSERT INTO reads VALUES(2, '汉口', 0, 0, 1, x'', '', '0.9', 2, 1, 1, 0, x'00');"
+        "INSERT INTO read_data VALUES(2, x'00ff', x'');";
+    sql(path, script.constData());
+
+    {
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(all_reads(*archive).size(), 2u);
+        QString error;
+        EXPECT_EQ(archive->latest_calls("G1", error), calls_of(QStringLiteral("武汉"), {records[1]}));
+        EXPECT_EQ(archive->latest_calls("", error).size(), 2u);
+        EXPECT_TRUE(archive->sweeps(error).empty());
+        EXPECT_EQ(error, QString());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* version = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
+    ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(version, 0), Archive::kSchemaVersion);
+    sqlite3_finalize(version);
+    sqlite3_close(db);
 }

@@ -2,6 +2,7 @@
 #include "archive/archive.h"
 
 #include "archive/packed_records.h"
+#include "archive/sql_values.h"
 #include "model/text_order.h"
 
 #include <QCoreApplication>
@@ -18,18 +19,20 @@
 
 namespace ostrel {
 
+using namespace sql_values;
+
 namespace {
 
 // "Ostr" in the file's header, so a copied or renamed archive is still known as one, and any other SQLite file
 // is not taken for one.
 constexpr quint32 kApplicationId = 0x4F737472;
 constexpr int kBusyTimeoutMs = 4000;
-// Every operation on a file from elsewhere ends in bounded time, however the file is built.
-constexpr std::chrono::seconds kOperationLimit{10};
+// Upgrading an older archive unpacks every read it holds, once.
+constexpr std::chrono::minutes kMigrationLimit{5};
 // Far above any station's page (the fetcher caps bodies at a few MiB) and its records.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
 
-const char* const kSchema[] = {
+const char* const kSchemaVersion1[] = {
     // Small rows, so the history lists fast and a sighting rewrites little.
     "CREATE TABLE reads("
     " id INTEGER PRIMARY KEY,"
@@ -52,51 +55,54 @@ const char* const kSchema[] = {
     "CREATE TABLE endpoints(name TEXT PRIMARY KEY) WITHOUT ROWID",
 };
 
+const char* const kSchemaVersion2[] = {
+    // Each stored read's records as rows, so one train's calls across the network come back through an index
+    // instead of by unpacking every read. Filled once per new read; an unchanged read is only sighted.
+    "CREATE TABLE calls("
+    " read_id INTEGER NOT NULL,"
+    " position INTEGER NOT NULL," // in the read's list
+    " train_no TEXT NOT NULL, train_type TEXT NOT NULL, start_station TEXT NOT NULL, end_station TEXT NOT NULL,"
+    " arrival TEXT NOT NULL, departure TEXT NOT NULL,"
+    " PRIMARY KEY(read_id, position)) WITHOUT ROWID",
+    "CREATE INDEX calls_by_train ON calls(train_no)",
+    "CREATE TABLE sweeps("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE,"
+    " started_at INTEGER NOT NULL," // ms since the epoch, UTC
+    " finished_at INTEGER)",        // NULL while unfinished
+    "CREATE TABLE sweep_stations("
+    " sweep_id INTEGER NOT NULL,"
+    " position INTEGER NOT NULL," // the order added: breadth first when stations are discovered
+    " station TEXT NOT NULL,"
+    " state INTEGER NOT NULL," // SweepState
+    " read_id INTEGER,"        // done: the stored read
+    " last_error TEXT NOT NULL,"
+    " attempts INTEGER NOT NULL,"
+    " PRIMARY KEY(sweep_id, position)) WITHOUT ROWID",
+    "CREATE UNIQUE INDEX sweep_stations_by_name ON sweep_stations(sweep_id, station)",
+    "CREATE INDEX sweep_stations_by_read ON sweep_stations(read_id)",
+};
+
 // Reading every column the program uses proves the tables have the shape it expects.
 const char* const kShapeProbes[] = {
     ("SELECT id, station, read_at, last_seen_at, times_seen, sightings, address, version, total, starting, ending,"
      " passing, records_hash FROM reads LIMIT 0"),
     "SELECT read_id, records, page FROM read_data LIMIT 0",
     "SELECT name FROM endpoints LIMIT 0",
+    ("SELECT read_id, position, train_no, train_type, start_station, end_station, arrival, departure FROM calls"
+     " LIMIT 0"),
+    "SELECT id, name, started_at, finished_at FROM sweeps LIMIT 0",
+    "SELECT sweep_id, position, station, state, read_id, last_error, attempts FROM sweep_stations LIMIT 0",
 };
 
 // Opening checks the tables the history lists and every store rewrites, not the stored pages and lists that make up
 // nearly all of a large file: a whole check reads every page, some 3 s for 1 GB. A damaged stored read is told
 // when it is read.
-const char* const kChecksAtOpen[] = {"PRAGMA quick_check(reads)", "PRAGMA quick_check(endpoints)"};
+const char* const kChecksAtOpen[] = {"PRAGMA quick_check(reads)", "PRAGMA quick_check(endpoints)",
+                                     "PRAGMA quick_check(sweeps)", "PRAGMA quick_check(sweep_stations)"};
 
 const char kReadColumns[] =
     "SELECT id, station, read_at, last_seen_at, times_seen, address, version, total, starting, ending, passing";
-
-QString text_column(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-QByteArray blob_column(sqlite3_stmt* statement, int column)
-{
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    return QByteArray(data, sqlite3_column_bytes(statement, column));
-}
-
-QDateTime time_column(sqlite3_stmt* statement, int column)
-{
-    return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, column), Qt::UTC);
-}
-
-// Text binds keep an empty string a string: SQLite would take an empty QByteArray's null pointer for NULL.
-void bind_text(sqlite3_stmt* statement, int index, const QByteArray& utf8)
-{
-    sqlite3_bind_text(statement, index, utf8.isNull() ? "" : utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
-}
-
-void bind_blob(sqlite3_stmt* statement, int index, const QByteArray& bytes)
-{
-    sqlite3_bind_blob(statement, index, bytes.isNull() ? "" : bytes.constData(), static_cast<int>(bytes.size()),
-                      SQLITE_TRANSIENT);
-}
 
 // Nothing when the blob is not a whole list, as from a file edited by hand.
 std::optional<std::vector<TrainRecord>> stored_records(const QByteArray& compressed)
@@ -125,40 +131,6 @@ StoredRead read_row(sqlite3_stmt* statement)
     };
     read.counts = {count(7), count(8), count(9), count(10)};
     return read;
-}
-
-bool is_damage(int code)
-{
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// What the user is told, by the kind of failure; the rest in SQLite's words.
-QString describe(sqlite3* db, int code)
-{
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("存档正被另一个程序写入");
-    case SQLITE_FULL:
-        return QStringLiteral("磁盘已满或文件超出大小限制");
-    case SQLITE_IOERR:
-        // A write past a file-size limit fails with EFBIG, which SQLite reports as a failed write.
-        if (code == SQLITE_IOERR_WRITE)
-            return QStringLiteral("无法写入存档文件（磁盘已满或文件超出大小限制）");
-        return QStringLiteral("读写存档文件出错");
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-        return QStringLiteral("存档文件不可写");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("存档文件已损坏");
-    case SQLITE_INTERRUPT:
-        return QStringLiteral("存档操作超时");
-    default:
-        return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    }
 }
 
 enum class FileKind { Missing, Ostrel, Other };
@@ -357,6 +329,7 @@ Archive::Verdict Archive::check_small_tables(QString& reason)
 
 bool Archive::migrate(int from_version, QString& error)
 {
+    start_deadline(kMigrationLimit);
     // Another process may be making the same file at this moment: the version is read again under the lock.
     if (!exec("BEGIN IMMEDIATE", error))
         return false;
@@ -372,12 +345,15 @@ bool Archive::migrate(int from_version, QString& error)
     version.reset();
     if (current == from_version) {
         // One step per version, in order; version 1 is the first schema.
-        if (from_version < 1) {
-            for (const char* statement : kSchema) {
-                if (!exec(statement, error))
-                    return fail();
-            }
-        }
+        const auto run = [&](const auto& statements) {
+            return std::all_of(std::begin(statements), std::end(statements),
+                               [&](const char* statement) { return exec(statement, error); });
+        };
+        if (from_version < 1 && !run(kSchemaVersion1))
+            return fail();
+        // The reads stored before calls were kept get theirs now, so routes see them too.
+        if (from_version < 2 && (!run(kSchemaVersion2) || !fill_calls(error)))
+            return fail();
         const QByteArray stamp = QByteArrayLiteral("PRAGMA application_id = ") + QByteArray::number(kApplicationId) +
                                  QByteArrayLiteral("; PRAGMA user_version = ") + QByteArray::number(kSchemaVersion);
         if (!exec(stamp.constData(), error))
@@ -414,9 +390,15 @@ void Archive::start_deadline(std::chrono::milliseconds limit)
 bool Archive::store(const ReadToStore& read, QString& error)
 {
     start_deadline(kOperationLimit);
+    qint64 read_id = 0;
+    return in_transaction([&](QString& failure) { return store_in_transaction(read, read_id, failure); }, error);
+}
+
+bool Archive::in_transaction(const std::function<bool(QString&)>& work, QString& error)
+{
     if (!exec("BEGIN IMMEDIATE", error))
         return false;
-    if (store_in_transaction(read, error) && exec("COMMIT", error))
+    if (work(error) && exec("COMMIT", error))
         return true;
     QString ignored;
     exec("ROLLBACK", ignored);
@@ -431,7 +413,7 @@ bool Archive::step_done(const Statement& statement, QString& error)
     return code == SQLITE_DONE;
 }
 
-bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
+bool Archive::store_in_transaction(const ReadToStore& read, qint64& read_id, QString& error)
 {
     const QByteArray packed = pack_records(read.records);
     const QByteArray hash = QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
@@ -454,6 +436,7 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
     };
     if (found == SQLITE_ROW && unchanged()) {
         const qint64 id = sqlite3_column_int64(last.get(), 0);
+        read_id = id;
         const qint64 first_read = sqlite3_column_int64(last.get(), 2);
         const QByteArray sightings = blob_column(last.get(), 3);
         last.reset();
@@ -464,7 +447,8 @@ bool Archive::store_in_transaction(const ReadToStore& read, QString& error)
         return false;
     }
     last.reset();
-    return insert_read(read, packed, hash, error) && add_endpoints(read.records, error);
+    return insert_read(read, packed, hash, read_id, error) && add_endpoints(read.records, error) &&
+           add_calls(read_id, read.records, error);
 }
 
 bool Archive::add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error)
@@ -483,7 +467,8 @@ bool Archive::add_sighting(qint64 id, qint64 first_read, QByteArray sightings, q
     return step_done(update, error);
 }
 
-bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error)
+bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, qint64& read_id,
+                          QString& error)
 {
     Statement insert = prepare("INSERT INTO reads(station, read_at, last_seen_at, times_seen, sightings, address,"
                                " version, total, starting, ending, passing, records_hash)"
@@ -503,13 +488,51 @@ bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, con
     bind_blob(insert.get(), 9, hash);
     if (!step_done(insert, error))
         return false;
-    sqlite3_bind_int64(data.get(), 1, sqlite3_last_insert_rowid(db_.get()));
+    read_id = sqlite3_last_insert_rowid(db_.get());
+    sqlite3_bind_int64(data.get(), 1, read_id);
     // zlib's fastest level: a timetable's rows repeat so much that the default level saves little space and costs
     // most of the time a large station's read takes to store.
     constexpr int kCompression = 1;
     bind_blob(data.get(), 2, qCompress(packed, kCompression));
     bind_blob(data.get(), 3, qCompress(read.page_utf8, kCompression));
     return step_done(data, error);
+}
+
+bool Archive::add_calls(qint64 read_id, const std::vector<TrainRecord>& records, QString& error)
+{
+    Statement insert = prepare("INSERT INTO calls(read_id, position, train_no, train_type, start_station,"
+                               " end_station, arrival, departure) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                               error);
+    if (!insert)
+        return false;
+    sqlite3_bind_int64(insert.get(), 1, read_id);
+    for (std::size_t position = 0; position < records.size(); ++position) {
+        sqlite3_reset(insert.get());
+        sqlite3_bind_int64(insert.get(), 2, static_cast<sqlite3_int64>(position));
+        int index = 3;
+        for (const std::string_view field : fields(records[position]))
+            bind_text(insert.get(), index++, QByteArray(field.data(), static_cast<qsizetype>(field.size())));
+        if (!step_done(insert, error))
+            return false;
+    }
+    return true;
+}
+
+bool Archive::fill_calls(QString& error)
+{
+    Statement select = prepare("SELECT read_id, records FROM read_data ORDER BY read_id", error);
+    if (!select)
+        return false;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+        // A read damaged by hand keeps its place in the history; it only has no calls.
+        const std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 1));
+        if (records && !add_calls(sqlite3_column_int64(select.get(), 0), *records, error))
+            return false;
+    }
+    if (code != SQLITE_DONE)
+        error = describe(db_.get(), code);
+    return code == SQLITE_DONE;
 }
 
 bool Archive::add_endpoints(const std::vector<TrainRecord>& records, QString& error)

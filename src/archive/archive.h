@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "model/station_call.h"
 #include "model/train_record.h"
 #include "model/train_summary.h"
 #include "pinyin/known_station.h"
@@ -8,7 +9,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,12 +57,32 @@ struct EarlierRead {
     bool station_stored = false;
 };
 
+// A named set of reads, one per station, taken together so that the network they describe can be rebuilt.
+struct SweepInfo {
+    qint64 id = 0;
+    QString name;
+    QDateTime started_at;  // UTC
+    QDateTime finished_at; // UTC; invalid while unfinished
+    int stations = 0, done = 0, failed = 0, pending = 0;
+};
+
+enum class SweepState { Pending = 0, Done = 1, Failed = 2 };
+
+// One station of a sweep and how far it got.
+struct SweepStation {
+    QString station; // as typed or met
+    SweepState state = SweepState::Pending;
+    qint64 read_id = 0; // the stored read it resolved to, when done
+    QString last_error;
+    int attempts = 0; // failed requests so far
+};
+
 // The archive of every read: one SQLite file, owned by one connection. Not thread-safe: one thread per object.
 // Every failure comes back as text for the user; nothing throws.
 class Archive {
 public:
     // The archive's current schema version, kept in the file's user_version.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     ~Archive();
     Archive(const Archive&) = delete;
@@ -87,6 +110,28 @@ public:
     // themselves with an invalid time and a count of 0), in code-point order.
     std::vector<KnownStation> known_stations(QString& error);
 
+    // Sweeps. Each station's outcome is kept with it, so that a sweep stopped at any moment resumes where it was.
+    // The sweep named `name`, begun now when there is none yet.
+    std::optional<SweepInfo> open_sweep(const QString& name, QString& error);
+    std::vector<SweepInfo> sweeps(QString& error); // in the order started
+    std::optional<SweepInfo> sweep_named(const QString& name, QString& error);
+    std::optional<SweepInfo> latest_finished_sweep(QString& error);
+    // Adds, pending and after the others, those of `stations` the sweep does not hold yet; how many it added.
+    std::optional<int> add_sweep_stations(qint64 sweep_id, const QStringList& stations, QString& error);
+    // In the order added.
+    std::vector<SweepStation> sweep_stations(qint64 sweep_id, QString& error);
+    // One transaction: the read stored as store() does, and its station marked done with it. Done means stored.
+    bool store_in_sweep(qint64 sweep_id, const ReadToStore& read, QString& error);
+    bool mark_sweep_failed(qint64 sweep_id, const QString& station, const QString& reason, QString& error);
+    // Finished now, or unfinished again while a run takes it up.
+    bool set_sweep_finished(qint64 sweep_id, bool finished, QString& error);
+    // The calls of every station the sweep read successfully, from each station's stored read, in the order the
+    // stations were added; only `train_no`'s when it is not empty. From the table of calls kept per stored read,
+    // indexed by train number, so one train's come back without unpacking any read.
+    std::vector<StationCall> sweep_calls(qint64 sweep_id, const std::string& train_no, QString& error);
+    // The same over the whole archive: each station's latest stored read.
+    std::vector<StationCall> latest_calls(const std::string& train_no, QString& error);
+
     const QString& path() const { return path_; }
 
 private:
@@ -107,9 +152,17 @@ private:
     Statement prepare(const char* sql, QString& error);
     bool exec(const char* sql, QString& error);
     bool step_done(const Statement& statement, QString& error);
-    bool store_in_transaction(const ReadToStore& read, QString& error);
+    // `read_id` is the stored read's, new or sighted.
+    bool store_in_transaction(const ReadToStore& read, qint64& read_id, QString& error);
+    // Runs `work` in one BEGIN IMMEDIATE transaction, rolled back when it fails.
+    bool in_transaction(const std::function<bool(QString&)>& work, QString& error);
+    bool add_calls(qint64 read_id, const std::vector<TrainRecord>& records, QString& error);
+    bool fill_calls(QString& error);
+    std::vector<SweepInfo> sweep_rows(const char* where_and_order, const QString& name, QString& error);
+    std::vector<StationCall> call_rows(Statement select, std::size_t expected, QString& error);
     bool add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error);
-    bool insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, QString& error);
+    bool insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, qint64& read_id,
+                     QString& error);
     // The statement on the read's row (its id bound as ?1), or nothing: `error` then says the read is missing.
     Statement row_of_read(const char* sql, qint64 id, QString& error);
     std::optional<std::vector<TrainRecord>> records_of(qint64 id, QString& error);
