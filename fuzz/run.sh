@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds one fuzz target with clang and runs it for a number of seconds at low priority, one process.
-#   bash fuzz/run.sh page|duplicates|workbook|workbook_reader SECONDS [extra libFuzzer flags]
+#   bash fuzz/run.sh page|plain_page|duplicates|workbook|workbook_reader SECONDS [extra libFuzzer flags]
 # New inputs go to build-fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET); a crashing input to build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?target: page, duplicates, workbook or workbook_reader}"
+target="${1:?target: page, plain_page, duplicates, workbook or workbook_reader}"
 seconds="${2:?seconds}"
 shift 2
 build=build-fuzz
@@ -21,7 +21,7 @@ findings=$build/findings/$target/
 mkdir -p "$corpus" "$findings"
 cp -n fuzz/corpus/"$target"/* "$corpus"/
 max_len=4096
-[[ $target == page || $target == workbook_reader ]] && max_len=65536
+[[ $target == page || $target == plain_page || $target == workbook_reader ]] && max_len=65536
 # The workbook target writes real files; memory-backed ones make it several times faster.
 [[ $target == workbook && -d /dev/shm ]] && export TMPDIR=/dev/shm
 
