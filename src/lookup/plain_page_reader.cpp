@@ -49,6 +49,13 @@ enum class Kind {
 
 Kind kind_of(std::string_view name)
 {
+    // A timetable's tags are nearly all of these: spared the search.
+    if (name == "td")
+        return Kind::Cell;
+    if (name == "a")
+        return Kind::Anchor;
+    if (name == "tr")
+        return Kind::Row;
     struct Named {
         std::string_view name;
         Kind kind;
