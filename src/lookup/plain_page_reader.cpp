@@ -17,8 +17,9 @@ namespace {
 // attributes are looked for pairwise), so its budget might refuse what this reader would take.
 constexpr std::size_t kMaxDepth = 64;
 constexpr int kMaxAttributes = 32;
-// What the tree would take, over-estimated per node from gumbo's structures; a page whose tree might come near the
-// tree's memory budget is left to the tree builder, which decides.
+// What the tree would take, over-estimated per node (gumbo takes some 190 bytes an element, 140 to 220 an
+// attribute, 170 a text or comment, measured on pages of each alone); a page whose tree might come near the tree's
+// memory budget is left to the tree builder, which decides.
 constexpr std::size_t kElementCost = 256;
 constexpr std::size_t kAttributeCost = 256;
 constexpr std::size_t kTextCost = 192;
