@@ -25,6 +25,9 @@ max_len=4096
 # The workbook target writes real files; memory-backed ones make it several times faster.
 [[ $target == workbook && -d /dev/shm ]] && export TMPDIR=/dev/shm
 
+# A target's dictionary of tokens, when it has one, steers mutations to the markup that matters.
+[[ -f fuzz/$target.dict ]] && set -- -dict="fuzz/$target.dict" "$@"
+
 # A smaller quarantine keeps the deflate buffers of the workbook target from faulting in fresh pages every run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
