@@ -156,8 +156,9 @@ HistoryWindow* CompareLauncher::pick_stored_read()
     }
     const QString station = current_().station;
     QString error;
-    const std::vector<StoredRead> reads = archive_.reads(error, station);
-    picker_->set_reads(reads, error);
+    QString notice;
+    const std::vector<StoredRead> reads = archive_.reads(error, station, &notice);
+    picker_->set_reads(reads, error, notice);
     picker_->show();
     picker_->raise();
     picker_->activateWindow();

@@ -320,7 +320,6 @@ void Ostrel::receive_schedule_data(const FetchResult& result)
 void Ostrel::show_schedule(const std::vector<TrainRecord>& data, const QString& station, const QString& summary_note)
 {
     station_name = station;
-    shown_read_id_ = 0;
     info_text->clear();
     summary_note_ = summary_note;
     display_schedule_data(data);
@@ -333,6 +332,8 @@ void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
     const std::vector<DuplicateGroup> duplicate_records = find_duplicate_records(data);
     display_duplicate_records(duplicate_records);
     tree->show_records(data, duplicate_records);
+    shown_station_ = station_name;
+    shown_read_id_ = 0;
     counts_ = count_trains(data);
     // A new list is shown whole: the find bar closes and forgets its query.
     if (find_bar->isVisible() || find_bar->filtering())
@@ -454,7 +455,7 @@ void Ostrel::create_history_button()
 void Ostrel::create_compare_button()
 {
     compare_launcher = new CompareLauncher(root, *archive_, *tree, [this] {
-        return CompareLauncher::Current{station_name, shown_read_id_};
+        return CompareLauncher::Current{shown_station_, shown_read_id_};
     });
     // The free cell left of 导出, in the row of the buttons that act on the list.
     btn_compare = new QPushButton(QStringLiteral("比较…"), root);
@@ -498,8 +499,9 @@ void Ostrel::open_history()
         connect(history_window, &HistoryWindow::open_requested, this, &Ostrel::show_stored_read);
     }
     QString error;
-    const std::vector<StoredRead> reads = archive_->reads(error);
-    history_window->set_reads(reads, error);
+    QString notice;
+    const std::vector<StoredRead> reads = archive_->reads(error, {}, &notice);
+    history_window->set_reads(reads, error, notice);
     history_window->show();
     history_window->raise();
     history_window->activateWindow();

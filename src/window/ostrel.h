@@ -120,7 +120,9 @@ private:
     std::optional<TrainCounts> counts_;
     // Follows the counts in the summary, for the list shown now.
     QString summary_note_;
-    // The stored read the list shows, when it shows one; 0 for a live read.
+    // Where the rows in view came from, for 比较…: a failed read leaves them in view while station_name follows the
+    // entry. The stored read is 0 for a live read.
+    QString shown_station_;
     qint64 shown_read_id_ = 0;
     // Every successful read goes here, off the window's thread.
     std::unique_ptr<ArchiveKeeper> archive_;
