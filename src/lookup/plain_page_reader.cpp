@@ -255,8 +255,9 @@ private:
             ++i;
             return true;
         }
-        const std::size_t end = run.find(';', i);
-        if (end == std::string_view::npos || end - i > 10)
+        // Looked for only as far as the longest reference known here: a bare ampersand costs no scan of the rest.
+        const std::size_t end = run.substr(0, i + 11).find(';', i);
+        if (end == std::string_view::npos)
             return false;
         const std::string_view name = run.substr(i + 1, end - i - 1);
         i = end + 1;
