@@ -65,6 +65,8 @@ std::optional<QString> take_archive_options(const QCommandLineParser& parser, Op
         return QStringLiteral("--history、--from-archive 与 --no-archive 不能同用");
     if (options.changes)
         return QStringLiteral("--changes 读取车站，不能与 --history、--from-archive 同用");
+    if (options.profile)
+        return QStringLiteral("--profile 读取车站，不能与 --history、--from-archive 同用");
     if (!options.page_file.isEmpty() || !options.combined_file.isEmpty() || parser.isSet(QStringLiteral("from")))
         return QStringLiteral("--history、--from-archive 不读取车站，不能与 --page、--combined、--from 同用");
     if (options.from_archive && !options.stations.isEmpty())
@@ -104,6 +106,8 @@ QString help_text()
         "  --changes               每站读取后与该站最近一次列车不同的存档比较：在标准输出列出\n"
         "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
         "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
+        "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
+        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -130,9 +134,10 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
-    const QList<QCommandLineOption> all = {output,  from,       encoding, page,         combined,
-                                           delay,   quiet,      help,     show_version, compare,
-                                           archive, no_archive, history,  from_archive, changes};
+    const QCommandLineOption profile("profile");
+    const QList<QCommandLineOption> all = {output,  from,         encoding,     page,    combined, delay,
+                                           quiet,   help,         show_version, compare, archive,  no_archive,
+                                           history, from_archive, changes,      profile};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -152,7 +157,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes);
+                                parser.isSet(changes) || parser.isSet(profile);
         if (const auto error = compare_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())
@@ -180,6 +185,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (!list_encoding)
         return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
     options.changes = parser.isSet(changes);
+    options.profile = parser.isSet(profile);
     if (std::optional<QString> reason = take_archive_options(parser, options))
         return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (options.changes && options.no_archive)

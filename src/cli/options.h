@@ -24,6 +24,8 @@ struct Options {
     std::optional<qint64> from_archive;
     // --changes: each station read is also compared with its latest stored read whose trains differ.
     bool changes = false;
+    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
+    bool profile = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

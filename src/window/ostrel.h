@@ -30,6 +30,7 @@ class CompareLauncher;
 class FindBar;
 class StationCompleter;
 class HistoryWindow;
+class ProfileWindow;
 class TrainList;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
@@ -68,6 +69,8 @@ public:
     void open_history();
     // Fills the table, the information box and the summary from a stored read, as its live read did.
     void show_stored_read(qint64 id);
+    // 概况…: the list's trains per hour and its figures, in a window of its own.
+    void open_profile();
 
     QWidget* root;
     QLabel* label_station = nullptr;
@@ -85,6 +88,8 @@ public:
     HistoryWindow* history_window = nullptr; // made on first use
     QPushButton* btn_compare = nullptr;
     CompareLauncher* compare_launcher = nullptr;
+    QPushButton* btn_profile = nullptr;
+    ProfileWindow* profile_window = nullptr; // made on first use
     QString station_name;
 
 protected:
@@ -107,6 +112,8 @@ private:
     void close_now();
     void create_history_button();
     void create_compare_button();
+    void create_profile_button();
+    void show_profile();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
     void take_archive_notice(const QString& notice);
     QString archive_note() const;
