@@ -31,13 +31,13 @@ struct Options {
     QString train;
     QStringList between;
     QString sweep;
+    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
+    bool profile = false;
     // --sweep: the sweep's name. Its stations are those given, added to those it holds, and with --discover every
     // start and end station met, up to max_stations in all. output_dir is empty unless -o.
     bool discover = false;
     int max_stations = 5000;
     bool list_sweeps = false; // --sweeps
-    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
-    bool profile = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.
