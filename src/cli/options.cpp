@@ -207,7 +207,6 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption discover("discover");
     const QCommandLineOption max_stations("max-stations", {}, "count");
     const QCommandLineOption sweeps("sweeps");
-    const QCommandLineOption profile("profile");
     const QList<QCommandLineOption> all = {
         output,       from,    encoding, page,         combined, delay,           quiet,   help,
         show_version, compare, archive,  no_archive,   history,  from_archive,    changes, train,
