@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libxml2-dev l
     qt6-translations-l10n scdoc libgumbo-dev libsqlite3-dev unicode-data python3)
 if [[ "${1:-}" == "test" ]]; then
     # libclang-rt-14-dev for one header, FuzzedDataProvider.h, with which the fuzz corpus replays read their input.
-    packages+=(libgtest-dev libbenchmark-dev libclang-rt-14-dev python3 python3-openpyxl openssl xvfb xauth x11-utils
+    packages+=(ccache libgtest-dev libbenchmark-dev libclang-rt-14-dev python3 python3-openpyxl openssl xvfb xauth x11-utils
         desktop-file-utils libreoffice-calc-nogui appstream python3-html5lib)
 fi
 

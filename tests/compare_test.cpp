@@ -102,6 +102,41 @@ std::vector<ComparisonCase> comparison_cases()
          {train("K1", "北京", "上海", "09:00", "09:10"), train("K7", "北京", "上海", "08:00", "08:10")},
          {"新增 >K7", "改点 K1>K1 +60"},
          "新增1，停开0，改号0，改始发终到0，改点1，不变0"},
+        {"SwappedNumbersAreTwoRenumberings",
+         {train("G1", "甲", "乙", "08:00", "08:05"), train("G2", "丙", "丁", "09:00", "09:05")},
+         {train("G2", "甲", "乙", "08:00", "08:05"), train("G1", "丙", "丁", "09:00", "09:05")},
+         {"改号 G2>G1", "改号 G1>G2"},
+         "新增0，停开0，改号2，改始发终到0，改点0，不变0"},
+        {"ReusedNumberIsARenumberingAndANewTrain",
+         {train("G1", "甲", "乙", "08:00", "08:05")},
+         {train("G1", "丙", "丁", "15:00", "15:05"), train("G2", "甲", "乙", "08:00", "08:05")},
+         {"新增 >G1", "改号 G1>G2"},
+         "新增1，停开0，改号1，改始发终到0，改点0，不变0"},
+        {"SameNumberWithOnlyOtherStationsComesBeforeRoute",
+         {k1},
+         {train("K1", "北京", "杭州", "08:00", "08:10"), train("K9", "北京", "上海", "08:00", "08:10")},
+         {"新增 >K9", "改始发终到 K1>K1"},
+         "新增1，停开0，改号0，改始发终到1，改点0，不变0"},
+        {"LeadingZeroIsNoChange",
+         {train("K1", "北京", "上海", "8:00", "8:10")},
+         {k1},
+         {},
+         "新增0，停开0，改号0，改始发终到0，改点0，不变1"},
+        {"LeadingZeroUnderAnotherNumberIsARenumbering",
+         {train("K1", "北京", "上海", "8:00", "8:10")},
+         {train("K1001", "北京", "上海", "08:00", "08:10")},
+         {"改号 K1>K1001"},
+         ""},
+        {"LeadingZeroBesideAMovedTime",
+         {train("K1", "北京", "上海", "8:00", "8:10")},
+         {train("K1", "北京", "上海", "08:00", "08:15")},
+         {"改点 K1>K1 +5"},
+         ""},
+        {"UnreadableTimesCompareAsText",
+         {train("G5", "本站", "上海", "----", "8:00")},
+         {train("G5", "本站", "上海", "--", "08:00")},
+         {"改点 G5>G5"},
+         ""},
         {"ListedByKindThenCodePoint",
          {train("T9", "甲", "乙", "01:00", "01:05"), train("T10", "甲", "乙", "02:00", "02:05"), k1},
          {train("T9", "甲", "乙", "01:01", "01:06"), train("T10", "甲", "乙", "02:01", "02:06"),
@@ -109,6 +144,11 @@ std::vector<ComparisonCase> comparison_cases()
          {"新增 >Ｇ1", "新增 >𠀀1", "停开 K1>", "改点 T10>T10 +1", "改点 T9>T9 +1"},
          "新增2，停开1，改号0，改始发终到0，改点2，不变0"},
     };
+}
+
+void PrintTo(const ComparisonCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class Comparison : public ::testing::TestWithParam<ComparisonCase> {};
@@ -148,6 +188,37 @@ TEST_P(Comparison, DoesNotDependOnTheListsOrder)
 INSTANTIATE_TEST_SUITE_P(Cases, Comparison, ::testing::ValuesIn(comparison_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CompareSchedules, RandomListsDoNotDependOnOrder)
+{
+    // Few numbers, stations and times, so that lists share and swap them in every way the steps meet.
+    const char* numbers[] = {"G1", "G2", "G3"};
+    const char* stations[] = {"甲", "乙", "丙"};
+    const char* times[] = {"08:00", "8:00", "09:00", "----"};
+    std::mt19937 random(27);
+    const auto pick = [&](const auto& options) { return options[random() % std::size(options)]; };
+    const auto list = [&] {
+        std::vector<TrainRecord> records(random() % 6);
+        for (TrainRecord& record : records)
+            record = train(pick(numbers), pick(stations), pick(stations), pick(times), pick(times));
+        return records;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TrainRecord> earlier = list();
+        std::vector<TrainRecord> later = list();
+        const ScheduleComparison expected = compare_schedules(earlier, later);
+        const ChangeCounts& n = expected.counts;
+        const std::size_t matched =
+            n.unchanged + n.of(ChangeKind::Renumbered) + n.of(ChangeKind::Rerouted) + n.of(ChangeKind::Retimed);
+        ASSERT_EQ(matched + n.of(ChangeKind::Stopped), earlier.size());
+        ASSERT_EQ(matched + n.of(ChangeKind::Added), later.size());
+        std::shuffle(earlier.begin(), earlier.end(), random);
+        std::shuffle(later.begin(), later.end(), random);
+        const ScheduleComparison result = compare_schedules(earlier, later);
+        ASSERT_EQ(result.changes, expected.changes) << "round " << round;
+        ASSERT_EQ(result.counts, expected.counts);
+    }
+}
+
 TEST(CompareSchedules, DuplicatedIdenticalTrainsWithOneRetimed)
 {
     // Three G1 alike; one later moves. Which of the identical earlier ones it pairs with cannot show.
@@ -172,6 +243,15 @@ TEST(CompareSchedules, ManyTrainsUnderOneNumberStayLinear)
     const ScheduleComparison result = compare_schedules(earlier, later);
     EXPECT_EQ(result.counts.unchanged, 1439u);
     EXPECT_EQ(summary(result), std::vector<std::string>{"停开 X>"});
+    // None alike: each pairs with the one at its time all the same.
+    for (TrainRecord& record : later)
+        record.end_station = "丙";
+    const ScheduleComparison moved = compare_schedules(earlier, later);
+    EXPECT_EQ(moved.counts.of(ChangeKind::Rerouted), 1439u);
+    EXPECT_EQ(moved.counts.of(ChangeKind::Stopped), 1u);
+    for (const TrainChange& change : moved.changes)
+        EXPECT_TRUE(change.kind != ChangeKind::Rerouted ||
+                    change.earlier.pass_arrival_time == change.later.pass_arrival_time);
 }
 
 TEST(CompareSchedules, TableRowsKeepBothSidesAndTheEarlierNumberOfARenumberedTrain)

@@ -82,6 +82,15 @@ TEST(CharacterReadings, EveryMandarinReadingToneless)
     }
 }
 
+TEST(CharacterReadings, ClassicalReadingsOnlyWhereThereIsNoOther)
+{
+    for (const auto& [character, classical] :
+         {std::pair{U'广', "yan"}, {U'哈', "sha"}, {U'番', "bo"}, {U'蚌', "pi"}, {U'大', "tai"}})
+        EXPECT_FALSE(reads_as(character, classical)) << classical;
+    // Only the classical dictionary gives this one a reading: better that than none.
+    EXPECT_EQ(readings_of(U'\U000228F5'), std::vector<std::string>{"chu"});
+}
+
 TEST(CharacterReadings, NoneForCharactersWithoutAMandarinReading)
 {
     for (char32_t c : {U'A', U'1', U'·', U'あ', U'\u9FFF', U'\U0010FFFF', char32_t(0)})
@@ -123,6 +132,31 @@ TEST(StationIndex, TypedTextsFindTheExpectedStationsFirst)
     for (const auto& c : cases) {
         const QStringList found = index.complete(QString::fromUtf8(c.typed));
         EXPECT_EQ(found, c.first) << c.typed << " gave " << found.join(u' ').toStdString();
+    }
+}
+
+TEST(StationIndex, PlaceNamesByTheirOwnReadingsAndNoClassicalOnes)
+{
+    std::vector<KnownStation> stations;
+    for (const char* name :
+         {"六安", "蚌埠", "番禺", "丽水", "铅山", "大埔", "乐亭", "宕昌", "乐山", "广州南", "兖州", "哈尔滨西", "上海"})
+        stations.push_back(seen(name));
+    const StationIndex index(stations, kNow);
+    const struct {
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {"luan", names({"六安"})},        {"bengbu", names({"蚌埠"})},    {"panyu", names({"番禺"})},
+        {"lishui", names({"丽水"})},      {"yanshan", names({"铅山"})},   {"dabu", names({"大埔"})},
+        {"laoting", names({"乐亭"})},     {"leting", names({"乐亭"})}, // the everyday reading still finds it
+        {"tanchang", names({"宕昌"})},    {"dangchang", names({"宕昌"})}, {"laoshan", {}}, // lào only inside 乐亭
+        {"leshan", names({"乐山"})},      {"yanzhou", names({"兖州"})}, // not 广州南 by a classical yǎn
+        {"guangzhou", names({"广州南"})}, {"sh", names({"上海"})},      // not 哈尔滨西 by a classical shà
+        {"haerbin", names({"哈尔滨西"})},
+    };
+    for (const auto& c : cases) {
+        const QStringList found = index.complete(QString::fromUtf8(c.typed));
+        EXPECT_EQ(found, c.found) << c.typed << " gave " << found.join(u' ').toStdString();
     }
 }
 

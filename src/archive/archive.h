@@ -158,7 +158,7 @@ private:
     bool add_calls(qint64 read_id, const std::vector<TrainRecord>& records, QString& error);
     bool fill_calls(QString& error);
     std::vector<SweepInfo> sweep_rows(const char* where_and_order, const QString& name, QString& error);
-    std::vector<StationCall> call_rows(Statement select, QString& error);
+    std::vector<StationCall> call_rows(Statement select, std::size_t expected, QString& error);
     bool add_sighting(qint64 id, qint64 first_read, QByteArray sightings, qint64 when, QString& error);
     bool insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash, qint64& read_id,
                      QString& error);

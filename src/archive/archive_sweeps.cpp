@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "archive/sql_values.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace ostrel {
@@ -218,9 +219,13 @@ bool Archive::set_sweep_finished(qint64 sweep_id, bool finished, QString& error)
     return step_done(mark, error);
 }
 
-std::vector<StationCall> Archive::call_rows(Statement select, QString& error)
+std::vector<StationCall> Archive::call_rows(Statement select, std::size_t expected, QString& error)
 {
     std::vector<StationCall> calls;
+    // Growing a vector of half a million calls would move each of them a few times over. The count comes from the
+    // file, so it is believed only up to a size a real network reaches.
+    constexpr std::size_t kMostCallsReserved = 4'000'000;
+    calls.reserve(std::min(expected, kMostCallsReserved));
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = select.get();
@@ -250,7 +255,19 @@ std::vector<StationCall> Archive::sweep_calls(qint64 sweep_id, const std::string
     sqlite3_bind_int64(select.get(), 1, sweep_id);
     if (!train_no.empty())
         bind_text(select.get(), 2, QByteArray::fromStdString(train_no));
-    return call_rows(std::move(select), error);
+    std::size_t expected = 0;
+    if (train_no.empty()) {
+        // Each stored read's count of trains, known without reading its calls.
+        Statement count = prepare("SELECT sum(r.total) FROM sweep_stations t JOIN reads r ON r.id = t.read_id"
+                                  " WHERE t.sweep_id = ?1 AND t.state = 1",
+                                  error);
+        if (!count)
+            return {};
+        sqlite3_bind_int64(count.get(), 1, sweep_id);
+        if (sqlite3_step(count.get()) == SQLITE_ROW)
+            expected = static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0)));
+    }
+    return call_rows(std::move(select), expected, error);
 }
 
 std::vector<StationCall> Archive::latest_calls(const std::string& train_no, QString& error)
@@ -267,7 +284,7 @@ std::vector<StationCall> Archive::latest_calls(const std::string& train_no, QStr
         return {};
     if (!train_no.empty())
         bind_text(select.get(), 1, QByteArray::fromStdString(train_no));
-    return call_rows(std::move(select), error);
+    return call_rows(std::move(select), 0, error);
 }
 
 } // namespace ostrel

@@ -6,6 +6,7 @@
 #include "cli/output_places.h"
 #include "cli/route_commands.h"
 #include "cli/sheet_names.h"
+#include "cli/sweep_command.h"
 #include "cli/terminal.h"
 #include "cli/unreadable.h"
 #include "compare/changes_export.h"
@@ -26,20 +27,6 @@ namespace ostrel::cli {
 namespace {
 
 constexpr int kFailedStatus = 1;
-// Stations in a row that could not reach the site before the run gives up on it, rather than wait out the deadline
-// for every station left.
-constexpr int kUnreachableStations = 3;
-
-const QString& summary_sheet_name()
-{
-    static const QString name = QStringLiteral("汇总");
-    return name;
-}
-
-SheetRow summary_heading()
-{
-    return {"站名", "共", "始发", "终到", "过路", "重复信息"};
-}
 
 } // namespace
 
@@ -230,39 +217,10 @@ void Batch::write_combined()
 {
     if (options_.combined_file.isEmpty())
         return;
-    QStringList stations;
-    for (const Done& station : done_)
-        stations.append(station.station);
-    // "History" is Excel's own.
-    const QStringList names =
-        worksheet_names(stations, {summary_sheet_name(), changes_sheet_name(), QStringLiteral("History")});
-
-    std::vector<SheetRow> summary;
-    summary.reserve(done_.size());
-    for (const Done& station : done_) {
-        summary.push_back({station.station.toStdString(), std::to_string(station.counts.total),
-                           std::to_string(station.counts.starting), std::to_string(station.counts.ending),
-                           std::to_string(station.counts.passing), std::to_string(station.duplicate_messages)});
-    }
-    std::vector<AnySheet> sheets;
-    sheets.reserve(done_.size() + 2);
-    sheets.push_back(
-        WorksheetContent{summary_sheet_name(), summary_heading(), summary, {false, true, true, true, true, true}});
-    std::vector<std::vector<std::string>> changes;
-    if (options_.changes) {
-        for (const Done& station : done_)
-            changes.push_back(station.changes_row);
-        sheets.push_back(changes_sheet(changes));
-    }
-    const SheetRow heading = record_heading();
-    for (std::size_t index = 0; index < done_.size(); ++index)
-        sheets.push_back(WorksheetContent{
-            names[static_cast<qsizetype>(index)], heading, done_[index].rows.rows, {}, done_[index].rows.marks});
-    const std::optional<std::string> failure =
-        guarded_export([&] { return write_workbook(options_.combined_file, std::span<const AnySheet>(sheets)); });
-    if (failure) {
+    if (const std::optional<QString> failure =
+            write_combined_workbook(options_.combined_file, done_, options_.changes)) {
         any_failed_ = true;
-        progress_.failed(export_failure_message(*failure).replace(u'\n', u' '));
+        progress_.failed(*failure);
     }
 }
 
@@ -291,6 +249,10 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return run_compare(options);
     if (!options.train.isEmpty() || !options.between.isEmpty())
         return run_route_question(options);
+    if (options.list_sweeps)
+        return print_sweeps(options);
+    if (!options.sweep.isEmpty())
+        return run_sweep(options, source_url, argc, argv);
     if (options.history)
         return print_history(options);
     if (options.from_archive)

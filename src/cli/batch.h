@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/combined_workbook.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -38,13 +39,7 @@ signals:
 
 private:
     // A station that made its files, kept for the combined workbook.
-    struct Done {
-        QString station;
-        StationRows rows;
-        TrainCounts counts;
-        std::size_t duplicate_messages = 0;
-        std::vector<std::string> changes_row; // with --changes
-    };
+    using Done = CombinedStation;
 
     void next();
     void fetch();

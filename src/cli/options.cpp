@@ -75,6 +75,47 @@ std::optional<QString> take_archive_options(const QCommandLineParser& parser, Op
     return QString();
 }
 
+// The sweep's options. A reason when they are misused; an empty one for --sweep or --sweeps; nothing when the run
+// is no sweep.
+std::optional<QString> take_sweep_options(const QCommandLineParser& parser, Options& options)
+{
+    options.list_sweeps = parser.isSet(QStringLiteral("sweeps"));
+    options.discover = parser.isSet(QStringLiteral("discover"));
+    const bool sweep = parser.isSet(QStringLiteral("sweep"));
+    if (!sweep && !options.list_sweeps) {
+        if (options.discover || parser.isSet(QStringLiteral("max-stations")))
+            return QStringLiteral("--discover、--max-stations 只用于 --sweep");
+        return std::nullopt;
+    }
+    const bool reads_otherwise = parser.isSet(QStringLiteral("page")) || parser.isSet(QStringLiteral("history")) ||
+                                 parser.isSet(QStringLiteral("from-archive")) || options.changes;
+    if (reads_otherwise || parser.isSet(QStringLiteral("no-archive")) || (sweep && options.list_sweeps))
+        return QStringLiteral("--sweep、--sweeps 不能与 --sweeps、--page、--history、--from-archive、--changes、"
+                              "--no-archive 同用");
+    options.archive_file = parser.value(QStringLiteral("archive"));
+    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
+        return QStringLiteral("--archive 须给出文件名");
+    if (options.list_sweeps) {
+        if (!options.stations.isEmpty() || parser.isSet(QStringLiteral("from")) || options.discover ||
+            parser.isSet(QStringLiteral("max-stations")) || parser.isSet(QStringLiteral("combined")))
+            return QStringLiteral("--sweeps 只列出存档中的扫描，不带站名或其他选项");
+        return QString();
+    }
+    options.sweep = parser.value(QStringLiteral("sweep")).trimmed();
+    if (options.sweep.isEmpty())
+        return QStringLiteral("--sweep 须给出扫描的名称");
+    options.output_dir = parser.value(QStringLiteral("output"));
+    if (parser.isSet(QStringLiteral("output")) && options.output_dir.isEmpty())
+        return QStringLiteral("-o 须给出文件夹");
+    if (parser.isSet(QStringLiteral("max-stations"))) {
+        bool number = false;
+        options.max_stations = parser.value(QStringLiteral("max-stations")).toInt(&number);
+        if (!number || options.max_stations < 1)
+            return QStringLiteral("--max-stations 须为正整数：%1").arg(parser.value(QStringLiteral("max-stations")));
+    }
+    return QString();
+}
+
 } // namespace
 
 QString help_text()
@@ -111,11 +152,19 @@ QString help_text()
         "  --between 起站 到站 [--sweep 名称]\n"
         "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
         "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
+        "  --sweep 名称 [站名...]  扫描：逐站读取并存档，记下每站的结果；名称已有时续扫——已读的站不再访问，\n"
+        "                          失败的站重试，新给的站名加在后面。站名也可用 -f 给出；\n"
+        "                          只在给出 -o 时写出每站的文件\n"
+        "  --discover              扫描时把读到的每个始发站、终到站也加入扫描（按广度优先）\n"
+        "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
+        "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
         "退出码：0 全部成功；1 有站失败或未尝试；2 用法错误或输出位置无法写入；\n"
         "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n"
+        "扫描的退出码：0 每站都已读；1 有站失败、扫描中途停止或另一个进程正在做同一扫描；\n"
+        "130 被中断（可用同一命令续扫）。\n"
         "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
         "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n");
 }
@@ -138,12 +187,16 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
+    const QCommandLineOption sweep("sweep", {}, "name");
+    const QCommandLineOption discover("discover");
+    const QCommandLineOption max_stations("max-stations", {}, "count");
+    const QCommandLineOption sweeps("sweeps");
     const QCommandLineOption train("train", {}, "number");
     const QCommandLineOption between("between");
-    const QCommandLineOption sweep("sweep", {}, "name");
     const QList<QCommandLineOption> all = {output,  from,         encoding,     page,    combined, delay,
                                            quiet,   help,         show_version, compare, archive,  no_archive,
-                                           history, from_archive, changes,      train,   between,  sweep};
+                                           history, from_archive, changes,      sweep,   discover, max_stations,
+                                           sweeps,  train,        between};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -165,7 +218,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes);
+                                parser.isSet(changes) || parser.isSet(sweep) || parser.isSet(sweeps);
         if (const auto error = compare_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())
@@ -193,6 +246,23 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (!list_encoding)
         return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
     options.changes = parser.isSet(changes);
+    if (std::optional<QString> reason = take_sweep_options(parser, options)) {
+        if (!reason->isEmpty())
+            return usage_error(*reason);
+        if (options.list_sweeps)
+            return CommandLine{std::move(options), {}, {}, 0};
+        // A sweep resumed needs no station; one begun without any is refused when it is found to be new.
+        for (const QString& list : parser.values(from)) {
+            QString error;
+            const auto names = read_station_list(list, *list_encoding, error);
+            if (!names)
+                return usage_error(error);
+            options.stations += *names;
+        }
+        if (options.stations.contains(QString()))
+            return usage_error(QStringLiteral("站名不能为空"));
+        return CommandLine{std::move(options), {}, {}, 0};
+    }
     if (std::optional<QString> reason = take_archive_options(parser, options))
         return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (options.changes && options.no_archive)

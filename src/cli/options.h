@@ -24,11 +24,17 @@ struct Options {
     std::optional<qint64> from_archive;
     // --changes: each station read is also compared with its latest stored read whose trains differ.
     bool changes = false;
+    // --sweep: the sweep's name. Its stations are those given, added to those it holds, and with --discover every
+    // start and end station met, up to max_stations in all. output_dir is empty unless -o. With --train or
+    // --between, the sweep they are answered from.
+    QString sweep;
+    bool discover = false;
+    int max_stations = 5000;
+    bool list_sweeps = false; // --sweeps
     // --train NUMBER, --between FROM TO: a route question answered from the archive, in the sweep named by --sweep
     // (else the latest finished one).
     QString train;
     QStringList between;
-    QString sweep;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

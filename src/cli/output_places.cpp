@@ -32,10 +32,13 @@ std::optional<QString> folder_problem(const QString& folder, const QString& what
 
 std::optional<QString> output_place_problem(const Options& options)
 {
-    if (!QFileInfo(options.output_dir).isDir() && !QDir().mkpath(options.output_dir))
-        return QStringLiteral("无法创建输出文件夹%1").arg(options.output_dir);
-    if (const auto problem = folder_problem(options.output_dir, QStringLiteral("输出文件夹")))
-        return problem;
+    // A sweep writes each station's files only when given a folder.
+    if (!options.output_dir.isEmpty()) {
+        if (!QFileInfo(options.output_dir).isDir() && !QDir().mkpath(options.output_dir))
+            return QStringLiteral("无法创建输出文件夹%1").arg(options.output_dir);
+        if (const auto problem = folder_problem(options.output_dir, QStringLiteral("输出文件夹")))
+            return problem;
+    }
     if (options.combined_file.isEmpty())
         return std::nullopt;
     const QFileInfo combined(options.combined_file);

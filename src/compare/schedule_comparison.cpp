@@ -41,9 +41,27 @@ bool same_stations(const TrainRecord& a, const TrainRecord& b)
     return a.start_station == b.start_station && a.end_station == b.end_station;
 }
 
+// Readable times by the minute, so "9:05" from a workbook is "09:05" from a page; then other texts as text.
+int compare_times(std::string_view a, std::string_view b)
+{
+    const auto x = minutes_of_day(a);
+    const auto y = minutes_of_day(b);
+    if (x && y)
+        return (*x > *y) - (*x < *y);
+    if (x || y)
+        return x ? -1 : 1;
+    return compare_code_points(a, b);
+}
+
+bool same_time(std::string_view a, std::string_view b)
+{
+    return compare_times(a, b) == 0;
+}
+
 bool same_times(const TrainRecord& a, const TrainRecord& b)
 {
-    return a.pass_arrival_time == b.pass_arrival_time && a.pass_departure_time == b.pass_departure_time;
+    return same_time(a.pass_arrival_time, b.pass_arrival_time) &&
+           same_time(a.pass_departure_time, b.pass_departure_time);
 }
 
 // The short way round midnight: 23:58 to 00:03 is +5.
@@ -76,15 +94,21 @@ int pair_distance(const TrainRecord& a, const TrainRecord& b)
            time_distance(a.pass_departure_time, b.pass_departure_time);
 }
 
-// Indexes into records sorted by the whole record: equal numbers end up side by side, and records that tie in every
-// later step are taken in content order, whatever order the list came in.
-Indexes content_order(const Records& records)
+Indexes every_index(const Records& records)
 {
     Indexes order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return compare_records(records[a], records[b]) < 0; });
     return order;
+}
+
+// Sorted by `key`, then by the whole record: records that tie in every later step are taken in content order,
+// whatever order the list came in.
+template <typename Key> void sort_by(const Records& records, Indexes& indexes, Key key)
+{
+    std::sort(indexes.begin(), indexes.end(), [&](std::size_t a, std::size_t b) {
+        const int order = key(records[a], records[b]);
+        return order != 0 ? order < 0 : compare_records(records[a], records[b]) < 0;
+    });
 }
 
 struct Pairing {
@@ -93,9 +117,12 @@ struct Pairing {
     Indexes later_left;
 };
 
+// Which trains of one number may pair in a step.
+enum class Kept { StationsOrTimes, Nothing };
+
 // Trains of one number on both sides: the nearest times pair first, then the same stations, then content order.
 void pair_nearest(const Records& earlier, const Records& later, std::span<const std::size_t> from,
-                  std::span<const std::size_t> to, Pairing& pairing)
+                  std::span<const std::size_t> to, Kept kept, Pairing& pairing)
 {
     std::vector<std::tuple<int, bool, std::size_t, std::size_t>> candidates;
     candidates.reserve(from.size() * to.size());
@@ -103,6 +130,8 @@ void pair_nearest(const Records& earlier, const Records& later, std::span<const 
         for (std::size_t j = 0; j < to.size(); ++j) {
             const TrainRecord& a = earlier[from[i]];
             const TrainRecord& b = later[to[j]];
+            if (kept == Kept::StationsOrTimes && !same_stations(a, b) && !same_times(a, b))
+                continue;
             candidates.emplace_back(pair_distance(a, b), !same_stations(a, b), i, j);
         }
     }
@@ -124,6 +153,20 @@ void pair_nearest(const Records& earlier, const Records& later, std::span<const 
     }
 }
 
+// Pairs the first `count` trains of each side in order; the rest are left.
+void pair_first(std::span<const std::size_t> from, std::span<const std::size_t> to, std::size_t count, Pairing& pairing)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        pairing.pairs.emplace_back(from[k], to[k]);
+    pairing.earlier_left.insert(pairing.earlier_left.end(), from.begin() + count, from.end());
+    pairing.later_left.insert(pairing.later_left.end(), to.begin() + count, to.end());
+}
+
+void pair_in_order(std::span<const std::size_t> from, std::span<const std::size_t> to, Pairing& pairing)
+{
+    pair_first(from, to, std::min(from.size(), to.size()), pairing);
+}
+
 std::pair<int, int> day_position(const TrainRecord& record)
 {
     return {minutes_of_day(record.pass_departure_time).value_or(kMinutesPerDay),
@@ -141,13 +184,7 @@ void pair_in_time_order(const Records& earlier, const Records& later, std::span<
         });
         return sorted;
     };
-    const Indexes a = by_time(earlier, from);
-    const Indexes b = by_time(later, to);
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t k = 0; k < common; ++k)
-        pairing.pairs.emplace_back(a[k], b[k]);
-    pairing.earlier_left.insert(pairing.earlier_left.end(), a.begin() + common, a.end());
-    pairing.later_left.insert(pairing.later_left.end(), b.begin() + common, b.end());
+    pair_in_order(by_time(earlier, from), by_time(later, to), pairing);
 }
 
 // Walks both sorted lists group by group, a group being the records whose key compares equal.
@@ -186,47 +223,49 @@ int compare_numbers(const TrainRecord& a, const TrainRecord& b)
 
 int compare_routes(const TrainRecord& a, const TrainRecord& b)
 {
-    for (const auto member : {&TrainRecord::start_station, &TrainRecord::end_station, &TrainRecord::pass_arrival_time,
-                              &TrainRecord::pass_departure_time}) {
-        if (const int order = compare_code_points(a.*member, b.*member); order != 0)
-            return order;
-    }
-    return 0;
+    if (const int order = compare_code_points(a.start_station, b.start_station); order != 0)
+        return order;
+    if (const int order = compare_code_points(a.end_station, b.end_station); order != 0)
+        return order;
+    if (const int order = compare_times(a.pass_arrival_time, b.pass_arrival_time); order != 0)
+        return order;
+    return compare_times(a.pass_departure_time, b.pass_departure_time);
 }
 
-Pairing pair_by_number(const Records& earlier, const Records& later)
+int compare_numbers_and_routes(const TrainRecord& a, const TrainRecord& b)
 {
+    const int order = compare_numbers(a, b);
+    return order != 0 ? order : compare_routes(a, b);
+}
+
+// Trains of one number that may pair under `kept`, the nearest first. A number with very many trains pairs in time
+// order, and only in the last step, so that no step costs quadratic time on a hostile list.
+Pairing pair_by_number(const Records& earlier, const Records& later, Indexes from, Indexes to, Kept kept)
+{
+    sort_by(earlier, from, compare_numbers);
+    sort_by(later, to, compare_numbers);
     Pairing pairing;
-    walk_groups(earlier, content_order(earlier), later, content_order(later), compare_numbers,
-                [&](std::span<const std::size_t> from, std::span<const std::size_t> to) {
-                    if (from.size() * to.size() > kMaxCandidatePairs)
-                        pair_in_time_order(earlier, later, from, to, pairing);
+    walk_groups(earlier, from, later, to, compare_numbers,
+                [&](std::span<const std::size_t> a, std::span<const std::size_t> b) {
+                    if (a.size() * b.size() <= kMaxCandidatePairs)
+                        pair_nearest(earlier, later, a, b, kept, pairing);
+                    else if (kept == Kept::Nothing)
+                        pair_in_time_order(earlier, later, a, b, pairing);
                     else
-                        pair_nearest(earlier, later, from, to, pairing);
+                        pair_first(a, b, 0, pairing);
                 });
     return pairing;
 }
 
-// Left-over trains sharing start, end and both times but not a number: one train under a new number.
-Pairing pair_by_route(const Records& earlier, const Records& later, Indexes from, Indexes to)
+// Trains equal under `key` pair one to one, in content order.
+template <typename Key>
+Pairing pair_equal(const Records& earlier, const Records& later, Indexes from, Indexes to, Key key)
 {
-    const auto route_order = [](const Records& records) {
-        return [&records](std::size_t a, std::size_t b) {
-            const int order = compare_routes(records[a], records[b]);
-            return order != 0 ? order < 0 : compare_records(records[a], records[b]) < 0;
-        };
-    };
-    std::sort(from.begin(), from.end(), route_order(earlier));
-    std::sort(to.begin(), to.end(), route_order(later));
+    sort_by(earlier, from, key);
+    sort_by(later, to, key);
     Pairing pairing;
-    walk_groups(earlier, from, later, to, compare_routes,
-                [&](std::span<const std::size_t> a, std::span<const std::size_t> b) {
-                    const std::size_t common = std::min(a.size(), b.size());
-                    for (std::size_t k = 0; k < common; ++k)
-                        pairing.pairs.emplace_back(a[k], b[k]);
-                    pairing.earlier_left.insert(pairing.earlier_left.end(), a.begin() + common, a.end());
-                    pairing.later_left.insert(pairing.later_left.end(), b.begin() + common, b.end());
-                });
+    walk_groups(earlier, from, later, to, key,
+                [&](std::span<const std::size_t> a, std::span<const std::size_t> b) { pair_in_order(a, b, pairing); });
     return pairing;
 }
 
@@ -234,9 +273,9 @@ Pairing pair_by_route(const Records& earlier, const Records& later, Indexes from
 std::string shift_of(const TrainRecord& from, const TrainRecord& to)
 {
     std::vector<std::pair<std::string_view, std::optional<int>>> shifts;
-    if (from.pass_arrival_time != to.pass_arrival_time)
+    if (!same_time(from.pass_arrival_time, to.pass_arrival_time))
         shifts.emplace_back("到点", shift_between(from.pass_arrival_time, to.pass_arrival_time));
-    if (from.pass_departure_time != to.pass_departure_time)
+    if (!same_time(from.pass_departure_time, to.pass_departure_time))
         shifts.emplace_back("开点", shift_between(from.pass_departure_time, to.pass_departure_time));
     if (shifts.empty())
         return {};
@@ -253,12 +292,9 @@ std::string shift_of(const TrainRecord& from, const TrainRecord& to)
     return text;
 }
 
+// A train paired under its own number that is not unchanged.
 void add_matched(const TrainRecord& from, const TrainRecord& to, ScheduleComparison& result)
 {
-    if (same_stations(from, to) && same_times(from, to)) {
-        ++result.counts.unchanged;
-        return;
-    }
     const ChangeKind kind = same_stations(from, to) ? ChangeKind::Retimed : ChangeKind::Rerouted;
     result.changes.push_back({kind, from, to, shift_of(from, to)});
 }
@@ -289,18 +325,31 @@ std::optional<ChangeKind> change_kind_named(std::string_view name)
     return static_cast<ChangeKind>(found - kKindNames.begin());
 }
 
+// Trains pair in steps, each over what the steps before left, so the likeliest reading of a change wins:
+// 1. the same number, stations and times: unchanged;
+// 2. the same number and the same stations or times: 改点 or 改始发终到, the nearest times first;
+// 3. another number with the same stations and times: 改号, so a swapped or reused number reads as such;
+// 4. the same number with other stations and times: 改始发终到;
+// 5. the rest: 新增 and 停开.
+// Every step pairs by content alone, in content order where it ties, so neither list's order shows in the result.
 ScheduleComparison compare_schedules(const Records& earlier, const Records& later)
 {
     ScheduleComparison result;
-    const Pairing by_number = pair_by_number(earlier, later);
-    for (const auto& [from, to] : by_number.pairs)
-        add_matched(earlier[from], later[to], result);
-    const Pairing by_route = pair_by_route(earlier, later, by_number.earlier_left, by_number.later_left);
-    for (const auto& [from, to] : by_route.pairs)
+    const Pairing same =
+        pair_equal(earlier, later, every_index(earlier), every_index(later), compare_numbers_and_routes);
+    result.counts.unchanged = same.pairs.size();
+    const Pairing near = pair_by_number(earlier, later, same.earlier_left, same.later_left, Kept::StationsOrTimes);
+    const Pairing renumbered = pair_equal(earlier, later, near.earlier_left, near.later_left, compare_routes);
+    const Pairing moved = pair_by_number(earlier, later, renumbered.earlier_left, renumbered.later_left, Kept::Nothing);
+    for (const Pairing* step : {&near, &moved}) {
+        for (const auto& [from, to] : step->pairs)
+            add_matched(earlier[from], later[to], result);
+    }
+    for (const auto& [from, to] : renumbered.pairs)
         result.changes.push_back({ChangeKind::Renumbered, earlier[from], later[to], {}});
-    for (const std::size_t from : by_route.earlier_left)
+    for (const std::size_t from : moved.earlier_left)
         result.changes.push_back({ChangeKind::Stopped, earlier[from], {}, {}});
-    for (const std::size_t to : by_route.later_left)
+    for (const std::size_t to : moved.later_left)
         result.changes.push_back({ChangeKind::Added, {}, later[to], {}});
     std::sort(result.changes.begin(), result.changes.end(), listed_before);
     for (const TrainChange& change : result.changes)

@@ -7,6 +7,10 @@
 
 namespace ostrel {
 
+// Stations in a row that could not reach the site before a run gives up on it, rather than wait out the deadline for
+// every station left.
+inline constexpr int kUnreachableStations = 3;
+
 // Why a request failed, in Chinese, to follow the query's own message; empty for Failure::None.
 QString fetch_failure_reason(FetchResult::Failure failure);
 

@@ -137,6 +137,8 @@ void ScheduleFetcher::on_reply_finished(QNetworkReply* reply)
         return;
     FetchResult result = answer_of(*reply_);
     const QByteArray content_type = reply_->rawHeader("Content-Type");
+    if (result.outcome == FetchResult::Outcome::BadStatus)
+        result.retry_after = reply_->rawHeader("Retry-After");
     const QByteArray body = std::exchange(body_, {});
     abort();
     if (result.outcome == FetchResult::Outcome::Page)

@@ -37,6 +37,7 @@ struct FetchResult {
     QByteArray page_utf8;            // Page only
     QString error;                   // Failed: short English reason, for tests and debugging
     Failure failure = Failure::None; // Failed only
+    QByteArray retry_after;          // BadStatus: the answer's Retry-After header, as sent
 };
 
 // One HTTPS GET at a time: certificates always verified, at most 5 redirects and none to a less safe scheme,

@@ -4,9 +4,11 @@
 Usage: generate_readings.py UNIHAN OUTPUT.cpp
 UNIHAN is Unihan_Readings.txt, that file compressed with bzip2, or Unihan.zip.
 
-Every Mandarin field counts, so that a character is found by any reading a user may know it by:
-kMandarin, kHanyuPinlu, kXHC1983 and kTGHZ2013 (modern dictionaries) and kHanyuPinyin (which also keeps literary
-and older readings). Tones are removed; ü is written v, as pinyin keyboards type it, and also u, as many users do.
+A character is found by the readings of today's language: kMandarin, kHanyuPinlu (a frequency count of modern texts),
+kXHC1983 and kTGHZ2013 (the modern dictionaries, which also give place-name readings such as 六 lù, 蚌 bèng, 铅 yán).
+kHanyuPinyin also lists readings found only in classical texts (广 yǎn, 哈 shà) that would offer stations nobody
+typed, so it counts only for a character that has none of the others. Tones are removed; ü is written v, as pinyin
+keyboards type it, and also u, as many users do.
 """
 
 import bz2
@@ -15,7 +17,8 @@ import sys
 import unicodedata
 import zipfile
 
-FIELDS = {"kMandarin", "kHanyuPinlu", "kXHC1983", "kTGHZ2013", "kHanyuPinyin"}
+MODERN_FIELDS = {"kMandarin", "kHanyuPinlu", "kXHC1983", "kTGHZ2013"}
+FALLBACK_FIELD = "kHanyuPinyin"
 SYLLABLE = re.compile(r"^[a-z]+$")
 
 
@@ -52,17 +55,21 @@ def toneless(reading):
 
 
 def collect(lines):
-    readings = {}
+    modern, fallback = {}, {}
     for line in lines:
         if not line.startswith("U+"):
             continue
         code, field, value = line.split("\t", 2)
-        if field not in FIELDS:
+        if field in MODERN_FIELDS:
+            into = modern
+        elif field == FALLBACK_FIELD:
+            into = fallback
+        else:
             continue
-        spellings = readings.setdefault(int(code[2:], 16), set())
+        spellings = into.setdefault(int(code[2:], 16), set())
         for reading in field_readings(field, value):
             spellings |= toneless(reading)
-    return readings
+    return {cp: modern.get(cp) or fallback.get(cp, set()) for cp in modern.keys() | fallback.keys()}
 
 
 # Printable ASCII but for the quote, the backslash and the question mark: two of these name one of up to 8281 sets.

@@ -3,6 +3,7 @@
 
 #include "model/text_order.h"
 #include "pinyin/character_readings.h"
+#include "pinyin/place_name_readings.h"
 
 #include <algorithm>
 #include <tuple>
@@ -137,6 +138,7 @@ StationIndex::Entry StationIndex::entry_for(const KnownStation& station, const Q
     entry.readings.reserve(entry.folded.size());
     for (const char32_t c : entry.folded)
         entry.readings.push_back(character_readings(c));
+    add_place_name_readings(entry.folded, entry.readings);
     if (!entry.folded.empty()) {
         entry.first_letters = letter_bit(entry.folded[0]);
         for (const std::string_view r : entry.readings[0])

@@ -14,7 +14,8 @@
 namespace ostrel {
 
 // Finds known station names by what a user types: Chinese (a prefix or any part of the name), full pinyin
-// ("beijingxi", "beijing xi"), initials ("bjx") or a mix of them, every reading of a polyphonic character counting.
+// ("beijingxi", "beijing xi"), initials ("bjx") or a mix of them, every reading of a polyphonic character counting,
+// and a place name's own reading too ("laoting" for 乐亭).
 class StationIndex {
 public:
     static constexpr int kMaxMatches = 10;

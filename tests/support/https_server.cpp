@@ -160,7 +160,7 @@ RecordedRequest parse_request(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> request_line = lines.value(0).trimmed().split(' ');
-    RecordedRequest request{request_line.value(0), request_line.value(1), {}};
+    RecordedRequest request{request_line.value(0), request_line.value(1), {}, {}};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
@@ -381,6 +381,14 @@ void HttpsServer::set_response(const QByteArray& path, const Response& response)
     responses_.insert(path, response);
 }
 
+void HttpsServer::set_responses(const QByteArray& path, const QList<Response>& responses)
+{
+    if (responses.isEmpty())
+        return;
+    responses_.insert(path, responses.back());
+    turns_.insert(path, responses);
+}
+
 void HttpsServer::trust_test_certificate()
 {
     static bool trusted = false;
@@ -418,6 +426,12 @@ QByteArray HttpsServer::test_certificate_pem()
 Response HttpsServer::answer(const RecordedRequest& request)
 {
     requests_.append(request);
+    requests_.back().received_at = std::chrono::steady_clock::now();
+    const qsizetype mark = request.target.indexOf('?');
+    for (const QByteArray& key : {request.target, mark < 0 ? request.target : request.target.first(mark)}) {
+        if (auto turns = turns_.find(key); turns != turns_.end() && turns->size() > 1)
+            return turns->takeFirst();
+    }
     if (const auto whole = responses_.constFind(request.target); whole != responses_.constEnd())
         return *whole;
     const qsizetype query = request.target.indexOf('?');

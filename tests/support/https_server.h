@@ -32,9 +32,10 @@ struct Response {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;                               // path and query exactly as sent on the request line
-    HeaderList headers;                              // in the order received
-    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
+    QByteArray target;                                 // path and query exactly as sent on the request line
+    HeaderList headers;                                // in the order received
+    std::chrono::steady_clock::time_point received_at; // when its head had come whole
+    QByteArray header(const QByteArray& name) const;   // case-insensitive; empty when absent
 };
 
 // A small HTTP/1.1 server on 127.0.0.1, port chosen by the system, living on the test's event loop.
@@ -64,6 +65,8 @@ public:
     quint16 port() const;
     QString base_url() const; // "https://127.0.0.1:PORT", or "http://..." for PlainHttp
     void set_response(const QByteArray& path, const Response& response);
+    // Answers in turn for the path or target; the last one answers every later request.
+    void set_responses(const QByteArray& path, const QList<Response>& responses);
     const QList<RecordedRequest>& requests() const { return requests_; }
     int closed_by_client() const { return closed_by_client_; } // connections the client ended early, so far
     int open_connections() const { return open_connections_; }
@@ -85,6 +88,7 @@ private:
     Transport transport_;
     QTcpServer* server_;
     QMap<QByteArray, Response> responses_;
+    QMap<QByteArray, QList<Response>> turns_; // of set_responses, still to come
     QList<RecordedRequest> requests_;
     int closed_by_client_ = 0;
     int open_connections_ = 0;
