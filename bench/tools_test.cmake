@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Runs ostrel-make-page, ostrel-cli --page (the whole job as the benchmarks time it) and ostrel-startup once each and
-# checks what they leave behind. Expects MAKE_PAGE, CLI, STARTUP and WORK_DIR.
+# Runs ostrel-make-page, ostrel-cli --page (the whole job as the benchmarks time it), ostrel-startup and the archive
+# tools once each and checks what they leave behind. Expects MAKE_PAGE, CLI, STARTUP, MAKE_ARCHIVE,
+# TIME_ARCHIVE_OPEN and WORK_DIR.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/utf8" "${WORK_DIR}/gbk")
 
@@ -42,4 +43,14 @@ endif()
 run("${STARTUP}")
 if(NOT run_output MATCHES "^[0-9]+\\.[0-9]\n$")
     message(FATAL_ERROR "ostrel-startup printed '${run_output}', not milliseconds")
+endif()
+
+# A small archive made and opened by the tools that time opening a large one.
+run("${MAKE_ARCHIVE}" 1 "${WORK_DIR}/archive.sqlite" 40)
+if(NOT run_output MATCHES "^[0-9]+ reads\n$")
+    message(FATAL_ERROR "ostrel-make-archive printed '${run_output}'")
+endif()
+run("${TIME_ARCHIVE_OPEN}" "${WORK_DIR}/archive.sqlite" 2)
+if(NOT run_output MATCHES "median [0-9.]+ ms\n$")
+    message(FATAL_ERROR "ostrel-time-archive-open printed '${run_output}'")
 endif()

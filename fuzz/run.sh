@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds one fuzz target with clang and runs it for a number of seconds at low priority, one process.
-#   bash fuzz/run.sh page|duplicates|workbook|workbook_reader SECONDS [extra libFuzzer flags]
+#   bash fuzz/run.sh page|duplicates|workbook|workbook_reader|packed_records SECONDS [extra libFuzzer flags]
 # New inputs go to build-fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET); a crashing input to build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?target: page, duplicates, workbook or workbook_reader}"
+target="${1:?target: page, duplicates, workbook, workbook_reader or packed_records}"
 seconds="${2:?seconds}"
 shift 2
 build=build-fuzz
@@ -22,6 +22,10 @@ mkdir -p "$corpus" "$findings"
 cp -n fuzz/corpus/"$target"/* "$corpus"/
 max_len=4096
 [[ $target == page || $target == workbook_reader ]] && max_len=65536
+# The readers of files from elsewhere must stay small whatever the file: a few KB that grow into gigabytes are a
+# finding, not a slow run.
+memory_limit=2048
+[[ $target == workbook_reader || $target == packed_records ]] && memory_limit=512
 # The workbook target writes real files; memory-backed ones make it several times faster.
 [[ $target == workbook && -d /dev/shm ]] && export TMPDIR=/dev/shm
 
@@ -29,4 +33,4 @@ max_len=4096
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 exec nice -n 19 "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=$max_len -timeout=30 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings" "$@" "$corpus"
+    -rss_limit_mb=$memory_limit -malloc_limit_mb=$memory_limit -print_final_stats=1 -artifact_prefix="$findings" "$@" "$corpus"

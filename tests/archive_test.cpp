@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -353,6 +354,50 @@ TEST(Archive, MovesADamagedArchiveAsideAndBeginsAnew)
     EXPECT_TRUE(store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
 }
 
+// Opening checks the lists, not every stored page: garbage over the first page of stored lists and pages leaves the
+// history whole, the reads on that page told as damaged when read, and every other read and store as they were.
+TEST(Archive, AStoredReadOnADamagedPageIsToldWhenReadAndTheRestStaysUsable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    {
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(store(*archive, a_read(QStringLiteral("站%1").arg(i), trains(50, i))));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* page = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT pageno FROM dbstat WHERE name = 'read_data' AND pagetype = 'leaf'"
+                                 " ORDER BY pageno LIMIT 1",
+                                 -1, &page, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(page), SQLITE_ROW);
+    const qint64 first_leaf = sqlite3_column_int64(page, 0);
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    QByteArray bytes = contents(path);
+    for (qsizetype i = (first_leaf - 1) * 4096; i < first_leaf * 4096; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const auto archive = open_archive(path);
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(entries(dir.path()).join(u' ').contains(QStringLiteral("damaged"))); // nothing set aside
+    EXPECT_EQ(all_reads(*archive).size(), 20u);
+    QString error;
+    EXPECT_FALSE(archive->read(1, error));
+    EXPECT_EQ(error, QStringLiteral("存档文件已损坏"));
+    const std::optional<ArchivedRead> last = stored(*archive, 20);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->records, trains(50, 19));
+    EXPECT_TRUE(store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
+}
+
 // A file built to harm: a trigger that would empty the archive on the next store, and a stored list whose
 // compressed data claims gigabytes.
 TEST(Archive, HostileContentNeitherRunsNorExhaustsMemory)
@@ -376,6 +421,53 @@ TEST(Archive, HostileContentNeitherRunsNorExhaustsMemory)
     EXPECT_FALSE(archive->read(2, error));
     EXPECT_EQ(error, QStringLiteral("存档中编号为2的读取已损坏"));
     EXPECT_EQ(all_reads(*archive).size(), 3u);
+}
+
+// qCompress's format with the size it claims replaced: 16 bytes claimed for megabytes, and the other lies a
+// hand-edited blob can tell. Each read is refused as damaged, with no more memory than its claim.
+TEST(Archive, AStoredBlobMustInflateToWhatItClaims)
+{
+    // Zeros unpack to empty texts: 6 MiB of them is a whole list of 262,144 blank trains.
+    const QByteArray zeros = qCompress(QByteArray(24 << 18, '\0'));
+    const auto claiming = [](QByteArray blob, quint32 size) {
+        qToBigEndian(size, blob.data());
+        return blob;
+    };
+    const QByteArray small = qCompress(QByteArray(64, '\0'));
+    const struct {
+        const char* name;
+        const char* column;
+        QByteArray blob;
+    } cases[] = {
+        {"records longer than claimed", "records", claiming(zeros, 16)},
+        {"page longer than claimed", "page", claiming(zeros, 16)},
+        {"records shorter than claimed", "records", claiming(small, 96)},
+        {"stream cut short", "records", small.first(small.size() - 6)},
+        {"bytes after the stream", "page", small + "xyz"},
+        {"no stream after a size", "records", claiming(QByteArray(4, '\0'), 64)},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+        {
+            const auto archive = open_archive(path);
+            ASSERT_TRUE(archive && store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
+        }
+        sql(path, ("UPDATE read_data SET " + QByteArray(c.column) + " = x'" + c.blob.toHex() + "'").constData());
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        QString error;
+        EXPECT_FALSE(archive->read(1, error)) << c.name;
+        EXPECT_EQ(error, QStringLiteral("存档中编号为1的读取已损坏")) << c.name;
+    }
+    // The exact claim, one that takes the buffer many times its first size, and qCompress's form of nothing read.
+    QByteArray large;
+    for (int i = 0; large.size() < (3 << 20) + 5; ++i)
+        large += QByteArray::number(i % 1000) + ',';
+    EXPECT_EQ(ostrel::uncompress_at_most(small, 64), QByteArray(64, '\0'));
+    EXPECT_EQ(ostrel::uncompress_at_most(qCompress(large), 64 << 20), large);
+    EXPECT_FALSE(ostrel::uncompress_at_most(qCompress(large), large.size() - 1));
+    EXPECT_EQ(ostrel::uncompress_at_most(qCompress(QByteArray()), 64), QByteArray());
 }
 
 namespace {

@@ -187,7 +187,9 @@ TEST(ChangesWindow, NoWindowForAnUnreadableWorkbookACancelledChoiceOrNoStationRe
     EXPECT_EQ(f.compare_with(QString()), nullptr);
     EXPECT_EQ(f.boxes.boxes().size(), 0);
 
+    // As at the start: no station read, no rows.
     f.window->station_name.clear();
+    f.window->display_schedule_data({});
     EXPECT_EQ(f.compare_with(f.path(QStringLiteral("北京_列车信息.xlsx"))), nullptr);
     ASSERT_EQ(f.boxes.boxes().size(), 1);
     EXPECT_EQ(f.boxes.boxes()[0].kind, BoxKind::Information);

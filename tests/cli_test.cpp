@@ -9,13 +9,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using ostrel::testing::contents;
@@ -702,6 +705,49 @@ TEST(OstrelCli, StoresEachReadAndExportsItAgainOffline)
     Finished missing = run_cli({"--archive", archive, "--from-archive", "7", "-o", offline}, out.path());
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, "ostrel-cli: 存档中没有编号为7的读取\n");
+}
+
+TEST(OstrelCli, ReadingAnArchiveThatIsNotThereSaysSoAndMakesNothing)
+{
+    QTemporaryDir out;
+    const QString archive = out.filePath("存档夹/archive.sqlite");
+    const QString offline = out.filePath("offline");
+    const QStringList runs[] = {{"--history"}, {"--history", "武汉"}, {"--from-archive", "1", "-o", offline}};
+    for (const QStringList& arguments : runs) {
+        const Finished run = run_cli(QStringList{"--archive", archive} + arguments, out.path());
+        EXPECT_EQ(run.exit_code, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err, "ostrel-cli: 存档" + QDir::toNativeSeparators(archive) + "不存在\n");
+        EXPECT_EQ(run.out, QString());
+    }
+    EXPECT_EQ(entries(out.path()), QStringList());
+}
+
+// A stored list whose compressed data claims 16 bytes and inflates to 6 MiB of zeros: a whole list of blank trains,
+// each four bytes one more empty text.
+TEST(OstrelCli, AStoredReadThatInflatesPastItsClaimIsNotExported)
+{
+    QTemporaryDir out;
+    const QString page = write_page(out.path());
+    const QString archive = out.filePath("archive.sqlite");
+    ASSERT_EQ(
+        run_cli({"--archive", archive, "--page", page, "-q", "-o", out.filePath("live"), "武汉"}, out.path()).exit_code,
+        0);
+    QByteArray blob = qCompress(QByteArray(24 << 18, '\0'));
+    qToBigEndian(quint32(16), blob.data());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archive.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* update = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE read_data SET records = ?1", -1, &update, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(update, 1, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+
+    const QString offline = out.filePath("offline");
+    const Finished run = run_cli({"--archive", archive, "--from-archive", "1", "-o", offline}, out.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "ostrel-cli: 存档中编号为1的读取已损坏\n");
+    EXPECT_FALSE(QFileInfo::exists(offline));
 }
 
 TEST(OstrelCli, AnArchiveItCannotUseCostsNeitherTheReadNorTheFiles)

@@ -178,3 +178,36 @@ TEST(CompareWindow, ComparesWithAStoredReadPickedFromTheStations)
     EXPECT_EQ(CompareWindow::counts(opened[1]), kRevision);
     EXPECT_TRUE(w.f->boxes.boxes().isEmpty());
 }
+
+// A failed read leaves the previous station's rows in view: every way of 比较… compares them as that station's.
+TEST(CompareWindow, AfterAFailedReadComparesTheRowsShownAsTheirStation)
+{
+    CompareWindow w;
+    ASSERT_TRUE(w.f->query(QStringLiteral("武汉")));
+    ASSERT_TRUE(w.f->query(QStringLiteral("长沙")));
+    Response failure;
+    failure.status = 500;
+    w.server.set_response(search_target("武汉"), failure);
+    ASSERT_TRUE(w.f->query(QStringLiteral("武汉")));
+    ASSERT_EQ(w.f->boxes.boxes().size(), 1);
+    ASSERT_EQ(w.f->rows().size(), 1); // 长沙's G5
+    w.f->boxes.clear();
+
+    EXPECT_EQ(w.choose("compare_latest"), nullptr);
+    ASSERT_EQ(w.f->boxes.boxes().size(), 1);
+    EXPECT_EQ(w.f->boxes.boxes()[0].text, QStringLiteral("存档中没有列车与当前列表不同的“长沙”的读取。"));
+
+    EXPECT_EQ(w.choose("compare_stored"), nullptr);
+    const auto* picker = w.f->root->findChild<HistoryWindow*>(QStringLiteral("compare_picker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->list->model()->rowCount(), 1);
+    EXPECT_EQ(picker->list->model()->index(0, 0).data().toString(), QStringLiteral("长沙"));
+
+    QString asked;
+    set_workbook_picker([&asked](QWidget*, const QString& suggested) {
+        asked = suggested;
+        return QString();
+    });
+    EXPECT_EQ(w.choose("compare_workbook"), nullptr);
+    EXPECT_EQ(asked, QDir::current().filePath(QStringLiteral("长沙_列车信息.xlsx")));
+}

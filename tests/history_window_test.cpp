@@ -2,11 +2,13 @@
 // The window's archive: each read stored behind the table, reopened from 历史… exactly as it was shown, and an
 // archive that cannot be used told once in the summary line.
 
+#include "archive/archive.h"
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
+#include "window/compare_launcher.h"
 #include "window/history_window.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 using ostrel::HistoryWindow;
@@ -141,4 +144,65 @@ TEST(HistoryWindow, AnArchiveItCannotUseIsToldOnceInTheSummaryLine)
     f.window->open_history();
     EXPECT_EQ(f.window->history_window->list->model()->rowCount(), 0);
     EXPECT_TRUE(f.window->history_window->status->text().contains(QStringLiteral("不是Ostrel的存档")));
+}
+
+namespace {
+
+// An archive of twenty reads with garbage over its middle pages, its header left as it was.
+void damage_archive(const QString& path)
+{
+    {
+        QString notice;
+        const auto archive = ostrel::Archive::open(path, notice);
+        ASSERT_TRUE(archive) << notice.toStdString();
+        std::vector<ostrel::TrainRecord> trains;
+        for (int i = 0; i < 50; ++i)
+            trains.push_back({"G" + std::to_string(i), "过路车", "甲", "乙", "08:00", "08:05"});
+        for (int i = 0; i < 20; ++i) {
+            QString error;
+            ASSERT_TRUE(archive->store({QStringLiteral("站%1").arg(i), QDateTime::currentDateTimeUtc(),
+                                        QStringLiteral("file:x"), "<table></table>", trains},
+                                       error))
+                << error.toStdString();
+        }
+    }
+    QByteArray bytes = contents(path);
+    ASSERT_GT(bytes.size(), 5 * 4096);
+    for (qsizetype i = 2 * 4096; i < 4 * 4096; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+}
+
+} // namespace
+
+// Whatever the first use of the archive, the user learns that the damaged one was set aside: in the list's own status
+// line where the action shows a list, in the summary line otherwise.
+TEST(HistoryWindow, ADamagedArchiveSetAsideIsToldByTheFirstActionThatUsesIt)
+{
+    const QString told = QStringLiteral("存档已损坏，已改名保留为");
+    const auto history_status = [](QueryFixture& f) {
+        f.window->open_history();
+        return f.window->history_window->status->text();
+    };
+    const auto picker_status = [](QueryFixture& f) {
+        f.window->compare_launcher->pick_stored_read();
+        return f.root->findChild<HistoryWindow*>(QStringLiteral("compare_picker"))->status->text();
+    };
+    const auto summary_after_compare = [](QueryFixture& f) {
+        f.window->compare_launcher->compare_with_latest_differing();
+        return f.root->findChild<QLabel*>(QStringLiteral("summary_label"))->text();
+    };
+    const std::vector<std::pair<const char*, std::function<QString(QueryFixture&)>>> firsts = {
+        {"历史…", history_status}, {"比较… 从存档中选择…", picker_status}, {"比较…", summary_after_compare}};
+    for (const auto& [action, where_told] : firsts) {
+        ArchiveFolder files;
+        damage_archive(files.archive());
+        QueryFixture f(QStringLiteral("https://127.0.0.1:9"));
+        // A list in view that was never stored, so the first use of the archive is the action's.
+        f.window->show_schedule({ostrel::TrainRecord{"G1", "过路车", "甲", "乙", "08:00", "08:05"}},
+                                QStringLiteral("武汉"));
+        const QString text = where_told(f);
+        EXPECT_TRUE(text.contains(told)) << action << ": " << text.toStdString();
+    }
 }

@@ -3,9 +3,11 @@
 #include "support/https_server.h"
 #include "support/query_fixture.h"
 #include "support/station_page.h"
+#include "window/history_window.h"
 #include "window/station_completer.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -174,4 +176,105 @@ TEST(StationCompleter, KnowsTheStationsOfTheArchiveFromTheStart)
         EXPECT_EQ(offered(popup).value(0), QString::fromUtf8(first)) << typed;
         QTest::keyClick(popup, Qt::Key_Escape);
     }
+}
+
+namespace {
+
+// A real click: press and release delivered to the window holding `widget`, through Qt's handling of open popups.
+void click_in_window(QWidget* widget, QPoint at = {})
+{
+    QWidget* window = widget->window();
+    const QPoint point = widget->mapTo(window, at.isNull() ? widget->rect().center() : at);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+// The list never swallows a click: one click on a control with the list open closes it and does what the control
+// says, and a click on a station in the list still chooses it.
+TEST(StationCompleter, OneClickOnAControlWithTheListOpenDoesWhatItSays)
+{
+    WindowFixture f;
+    QAbstractItemView* popup = popup_of(f);
+    const auto open_list = [&] {
+        // Again each time: the archive's own list of stations arrives from its thread whenever it is ready.
+        f.window->set_known_stations(known({"北京", "北京西", "长沙"}));
+        f.window->entry_station->clear();
+        type_into(f.window->entry_station, QStringLiteral("bj"));
+        return shown(popup);
+    };
+
+    ASSERT_TRUE(open_list());
+    click_in_window(f.window->btn_fetch);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(f.window->station_name, QStringLiteral("bj")) << "the read started";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->btn_fetch->isEnabled(); }, 10000));
+    f.boxes.clear();
+    ASSERT_TRUE(open_list());
+    click_in_window(f.window->btn_history);
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_NE(f.window->history_window, nullptr);
+    EXPECT_TRUE(f.window->history_window->isVisible());
+    f.window->history_window->close();
+
+    ASSERT_TRUE(open_list());
+    const QModelIndex second = popup->model()->index(1, 0);
+    click_in_window(popup->viewport(), popup->visualRect(second).center());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(f.window->entry_station->text(), second.data().toString());
+    EXPECT_NE(second.data().toString(), QStringLiteral("bj"));
+}
+
+namespace {
+
+// Depth first through the accessible tree under `from`, the first visible interface with `role`.
+QAccessibleInterface* find_shown(QAccessibleInterface* from, QAccessible::Role role, int depth = 0)
+{
+    if (!from || depth > 12)
+        return nullptr;
+    if (from->role() == role && !from->state().invisible)
+        return from;
+    for (int i = 0; i < from->childCount(); ++i) {
+        if (QAccessibleInterface* found = find_shown(from->child(i), role, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList child_names(QAccessibleInterface* iface)
+{
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i)
+        names.append(iface->child(i)->text(QAccessible::Name));
+    return names;
+}
+
+} // namespace
+
+// Assistive technology reaches the offered names as it reaches Qt's own item views: the open list is in the
+// application's accessible tree, each name an item of it.
+TEST(StationCompleter, TheOfferedNamesAreInTheAccessibleTree)
+{
+    WindowFixture f;
+    f.window->set_known_stations(known({"北京", "北京西", "长沙"}));
+    QAbstractItemView* popup = popup_of(f);
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(find_shown(app, QAccessible::List), nullptr);
+
+    type_into(f.window->entry_station, QStringLiteral("bj"));
+    ASSERT_TRUE(shown(popup));
+    QAccessibleInterface* list = find_shown(app, QAccessible::List);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->object(), popup);
+    EXPECT_EQ(child_names(list), offered(popup));
+    // Up from the list, each interface is its parent's child, so a screen reader finds its way back.
+    for (QAccessibleInterface* at = list; at != app; at = at->parent()) {
+        ASSERT_NE(at->parent(), nullptr);
+        EXPECT_GE(at->parent()->indexOfChild(at), 0) << at->text(QAccessible::Name).toStdString();
+    }
+
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_EQ(find_shown(app, QAccessible::List), nullptr);
 }

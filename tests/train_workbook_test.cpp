@@ -186,5 +186,36 @@ TEST(TrainWorkbook, RefusesAZipBomb)
               QStringLiteral("无法读取“bomb.xlsx”：工作簿中的xl/worksheets/sheet1.xml解压后超过64 MB，不予读取"));
 }
 
+// One shared string of a cell's full length, referenced by four cells of every row: a 30 KB file whose list would
+// take gigabytes if each row kept its copies.
+TEST(TrainWorkbook, RefusesAListWhoseTextOutgrowsItsBound)
+{
+    const auto workbook = [](int rows) {
+        QByteArray data = inline_row(1, kHeadings);
+        for (int row = 2; row < rows + 2; ++row) {
+            data += "<row r=\"" + QByteArray::number(row) + "\"><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>";
+            for (int column = 0; column < 4; ++column)
+                data += "<c t=\"s\"><v>0</v></c>";
+            data += "</row>";
+        }
+        return minimal_workbook(data, "<si><t>" + QByteArray(32767, 'x') +
+                                          "</t></si><si><t>G1</t></si>"
+                                          "<si><t>过路车</t></si>");
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("长_列车信息.xlsx"));
+    ASSERT_TRUE(write_package(path, workbook(600)));
+    EXPECT_LT(QFile(path).size(), 64 << 10);
+    const TrainWorkbook read = read_train_workbook(path);
+    EXPECT_TRUE(read.records.empty());
+    EXPECT_EQ(read.error, QStringLiteral("无法读取“长_列车信息.xlsx”：列车信息的文字超过64 MB，不予读取"));
+
+    // Just under the bound, the same rows are a list.
+    ASSERT_TRUE(QFile::remove(path) && write_package(path, workbook(500)));
+    const TrainWorkbook under = read_train_workbook(path);
+    ASSERT_TRUE(under.ok()) << under.error.toStdString();
+    EXPECT_EQ(under.records.size(), 500u);
+}
+
 } // namespace
 } // namespace ostrel

@@ -108,6 +108,7 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
         {"footer_label", 4, 0, 3, QMargins(10, 10, 10, 10), south_east},
         {"btn_history", 0, 3, 1, QMargins(5, 10, 5, 10), west},         // in the free cell right of 读取
         {"btn_compare", 3, 0, 1, QMargins(10, 10, 10, 10), south_east}, // in the free cell left of 导出
+        {"btn_profile", 3, 3, 1, QMargins(5, 10, 5, 10), south_east},   // in the free cell right of 退出程序
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
@@ -132,19 +133,22 @@ TEST(Window, EveryWidgetSitsInItsGridCell)
     // Tab walks the controls in reading order, 导出 (left) before 退出程序, and comes round to the entry.
     EXPECT_EQ(tab_walk(f.window->entry_station),
               QStringLiteral(
-                  "entry_station btn_fetch btn_history tree info_text btn_compare btn_export btn_exit entry_station"));
+                  "entry_station btn_fetch btn_history tree info_text btn_compare btn_export btn_exit btn_profile "
+                  "entry_station"));
     f.root->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.root.get()));
     f.window->btn_export->setFocus();
     QTest::keyClick(f.window->btn_export, Qt::Key_Tab);
     EXPECT_TRUE(f.window->btn_exit->hasFocus());
     QTest::keyClick(f.window->btn_exit, Qt::Key_Tab);
+    EXPECT_TRUE(f.window->btn_profile->hasFocus());
+    QTest::keyClick(f.window->btn_profile, Qt::Key_Tab);
     EXPECT_TRUE(f.window->entry_station->hasFocus());
     // With the find bar open, its controls come right after the table.
     f.window->open_find_bar();
     EXPECT_EQ(tab_walk(f.window->tree),
               QStringLiteral("tree find_field 始发车 终到车 过路车 find_close info_text btn_compare "
-                             "btn_export btn_exit entry_station btn_fetch btn_history tree"));
+                             "btn_export btn_exit btn_profile entry_station btn_fetch btn_history tree"));
 
     EXPECT_EQ(f.window->label_station->text(), QStringLiteral("请输入站名:"));
     EXPECT_EQ(f.window->info_label->text(), QStringLiteral("信息框:"));

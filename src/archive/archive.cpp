@@ -95,6 +95,11 @@ const char* const kShapeProbes[] = {
     "SELECT sweep_id, position, station, state, read_id, last_error, attempts FROM sweep_stations LIMIT 0",
 };
 
+// Opening checks the tables the history lists and every store rewrites, not the stored pages and lists that make up
+// nearly all of a large file: a whole check reads every page, some 3 s for 1 GB. A damaged stored read is told
+// when it is read.
+const char* const kChecksAtOpen[] = {"PRAGMA quick_check(reads)", "PRAGMA quick_check(endpoints)"};
+
 const char kReadColumns[] =
     "SELECT id, station, read_at, last_seen_at, times_seen, address, version, total, starting, ending, passing";
 
@@ -268,20 +273,7 @@ Archive::Verdict Archive::check_and_migrate(QString& reason)
 {
     start_deadline(kOperationLimit);
     sqlite3* db = db_.get();
-    Statement check(nullptr);
     QString error;
-    check = prepare("PRAGMA quick_check", error);
-    int code = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
-    if (code == SQLITE_ROW && text_column(check.get(), 0) != QLatin1String("ok"))
-        return Verdict::Damaged;
-    if (code != SQLITE_ROW && code != SQLITE_DONE) {
-        if (is_damage(code))
-            return Verdict::Damaged;
-        reason = QStringLiteral("无法检查：%1").arg(describe(db, code));
-        return Verdict::Refused;
-    }
-    check.reset();
-
     Statement version = prepare("PRAGMA user_version", error);
     Statement application = prepare("PRAGMA application_id", error);
     Statement objects = prepare("SELECT count(*) FROM sqlite_schema", error);
@@ -307,10 +299,30 @@ Archive::Verdict Archive::check_and_migrate(QString& reason)
         if (!prepare(probe, error))
             return Verdict::Damaged;
     }
+    if (const Verdict checked = check_small_tables(reason); checked != Verdict::Usable)
+        return checked;
     // A write-ahead log: a store costs no wait for the disk, readers never wait for a writer, and a writer killed
     // mid-write leaves only an unfinished tail that the next open ignores. The last connection to close folds it
     // back into the one file, which is then whole to copy.
     exec("PRAGMA journal_mode = WAL", error);
+    return Verdict::Usable;
+}
+
+Archive::Verdict Archive::check_small_tables(QString& reason)
+{
+    for (const char* check_sql : kChecksAtOpen) {
+        QString error;
+        const Statement check = prepare(check_sql, error);
+        const int code = check ? sqlite3_step(check.get()) : sqlite3_errcode(db_.get());
+        if (code == SQLITE_ROW && text_column(check.get(), 0) != QLatin1String("ok"))
+            return Verdict::Damaged;
+        if (code != SQLITE_ROW && code != SQLITE_DONE) {
+            if (is_damage(code))
+                return Verdict::Damaged;
+            reason = QStringLiteral("无法检查：%1").arg(describe(db_.get(), code));
+            return Verdict::Refused;
+        }
+    }
     return Verdict::Usable;
 }
 

@@ -147,6 +147,7 @@ private:
 
     Archive(QString path, Database db);
     Verdict check_and_migrate(QString& notice);
+    Verdict check_small_tables(QString& reason);
     bool migrate(int from_version, QString& error);
     Statement prepare(const char* sql, QString& error);
     bool exec(const char* sql, QString& error);

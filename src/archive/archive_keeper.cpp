@@ -66,26 +66,37 @@ void ArchiveKeeper::store(ReadToStore read)
         Qt::QueuedConnection);
 }
 
-template <typename Result, typename Ask> Result ArchiveKeeper::ask(Ask ask_archive, QString& error)
+template <typename Result, typename Ask>
+Result ArchiveKeeper::ask(Ask ask_archive, QString& error, QString* shown_notice)
 {
     Result found{};
+    QString notice;
+    bool opened = false;
     QMetaObject::invokeMethod(
         worker_,
-        [this, &found, &error, &ask_archive] {
-            QString notice;
-            if (Archive* archive = worker_->archive(notice))
+        [this, &found, &error, &ask_archive, &notice, &opened] {
+            Archive* archive = worker_->archive(notice);
+            opened = archive != nullptr;
+            if (opened)
                 found = ask_archive(*archive, error);
             else
                 error = notice;
         },
         Qt::BlockingQueuedConnection);
+    // The archive works, but the user must learn that the damaged one was set aside: else the history looks lost.
+    if (opened && !notice.isEmpty()) {
+        if (shown_notice)
+            *shown_notice = notice;
+        else
+            tell(notice);
+    }
     return found;
 }
 
-std::vector<StoredRead> ArchiveKeeper::reads(QString& error, const QString& station)
+std::vector<StoredRead> ArchiveKeeper::reads(QString& error, const QString& station, QString* notice)
 {
     return ask<std::vector<StoredRead>>(
-        [&station](Archive& archive, QString& failure) { return archive.reads(station, failure); }, error);
+        [&station](Archive& archive, QString& failure) { return archive.reads(station, failure); }, error, notice);
 }
 
 std::optional<ArchivedRead> ArchiveKeeper::read(qint64 id, QString& error)

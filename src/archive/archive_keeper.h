@@ -20,8 +20,10 @@ public:
     ~ArchiveKeeper() override;
 
     void store(ReadToStore read);
-    // Every station's, or only `station`'s when it is not empty.
-    std::vector<StoredRead> reads(QString& error, const QString& station = {});
+    // Every station's, or only `station`'s when it is not empty. With `notice`, what opening the archive said (a
+    // damaged file set aside), if no one has told it yet, goes there for the caller to show beside the list; without
+    // it, as with every other question, notice() tells it.
+    std::vector<StoredRead> reads(QString& error, const QString& station = {}, QString* notice = nullptr);
     std::optional<ArchivedRead> read(qint64 id, QString& error);
     // As Archive::latest_differing_read, after the stores asked for before.
     EarlierRead latest_differing_read(const QString& station, const std::vector<TrainRecord>& records, qint64 before_id,
@@ -43,8 +45,10 @@ private:
     class Worker;
 
     void tell(const QString& text);
-    // Runs ask_archive(archive, error) on the archive's thread and waits for its answer.
-    template <typename Result, typename Ask> Result ask(Ask ask_archive, QString& error);
+    // Runs ask_archive(archive, error) on the archive's thread and waits for its answer; what opening the archive said
+    // goes to shown_notice when given, else to notice().
+    template <typename Result, typename Ask>
+    Result ask(Ask ask_archive, QString& error, QString* shown_notice = nullptr);
 
     QString path_;
     QThread thread_;

@@ -2,10 +2,17 @@
 #include "archive/packed_records.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <memory>
+#include <zlib.h>
 
 namespace ostrel {
 
 namespace {
+
+struct InflateEnd {
+    void operator()(z_stream* stream) const { inflateEnd(stream); }
+};
 
 void append_text(QByteArray& out, const std::string& text)
 {
@@ -25,6 +32,32 @@ std::optional<std::string> take_text(QByteArrayView& rest)
     std::string text(rest.data(), size);
     rest = rest.sliced(static_cast<qsizetype>(size));
     return text;
+}
+
+// The stream inflated into a buffer that grows as data comes, never past the claim: a blob that claims much and
+// holds little costs little, and one that holds more than it claims is refused once it fills the claim.
+std::optional<QByteArray> inflate_to(z_stream& stream, quint32 claimed)
+{
+    constexpr qsizetype kFirstBuffer = 64 * 1024;
+    QByteArray data(std::min<qsizetype>(claimed, std::max<qsizetype>(kFirstBuffer, stream.avail_in * qsizetype(4))),
+                    Qt::Uninitialized);
+    char none = 0; // zlib takes no output buffer for no output
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const qsizetype produced = static_cast<qsizetype>(stream.total_out);
+        if (produced == data.size() && data.size() < qsizetype(claimed))
+            data.resize(std::min<qsizetype>(claimed, data.size() * 2));
+        stream.next_out = reinterpret_cast<Bytef*>(data.isEmpty() ? &none : data.data() + produced);
+        stream.avail_out = static_cast<uInt>(data.size() - produced);
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_OK && stream.avail_out != 0)
+            return std::nullopt; // the stream ends early
+        if (result == Z_OK && stream.total_out == claimed)
+            result = inflate(&stream, Z_FINISH); // only the stream's end may follow the claimed data
+    }
+    if (result != Z_STREAM_END || stream.total_out != claimed || stream.avail_in != 0)
+        return std::nullopt;
+    return data;
 }
 
 } // namespace
@@ -63,10 +96,16 @@ std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsize
     const quint32 claimed = qFromBigEndian<quint32>(compressed.constData());
     if (claimed > static_cast<quint64>(max_size))
         return std::nullopt;
-    QByteArray data = qUncompress(compressed);
-    if (data.isNull() && claimed != 0)
+    // qCompress stores nothing after the claim for empty data.
+    if (claimed == 0 && compressed.size() == 4)
+        return QByteArray();
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
         return std::nullopt;
-    return data;
+    const std::unique_ptr<z_stream, InflateEnd> owned(&stream);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData() + 4));
+    stream.avail_in = static_cast<uInt>(compressed.size() - 4);
+    return inflate_to(stream, claimed);
 }
 
 } // namespace ostrel

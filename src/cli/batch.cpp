@@ -14,6 +14,8 @@
 #include "export/file_size_signal.h"
 #include "lookup/fetch_failure.h"
 #include "lookup/page_decoding.h"
+#include "profile/profile_export.h"
+#include "profile/station_profile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -163,14 +165,21 @@ void Batch::take(StationQuery query)
         const QString report = duplicate_report_text(query.records, &messages);
         const TrainCounts counts = count_trains(query.records);
         std::vector<SheetRow> rows = sheet_rows(query.records);
+        const std::optional<StationProfile> profile =
+            options_.profile ? std::optional(station_profile(query.records)) : std::nullopt;
         query.records = {}; // the rows hold the same texts: no need for both while the workbook is written
         const std::optional<std::string> failure = guarded_export([&]() -> std::optional<std::string> {
-            if (options_.combined_file.isEmpty())
-                return export_schedule(options_.output_dir, station, std::move(rows), report);
-            StationRows sheet = station_rows(std::move(rows));
-            std::optional<std::string> failed = export_schedule(options_.output_dir, station, sheet, report);
-            if (!failed)
-                done_.push_back({station, std::move(sheet), counts, messages, {}});
+            std::optional<std::string> failed;
+            if (options_.combined_file.isEmpty()) {
+                failed = export_schedule(options_.output_dir, station, std::move(rows), report);
+            } else {
+                StationRows sheet = station_rows(std::move(rows));
+                failed = export_schedule(options_.output_dir, station, sheet, report);
+                if (!failed)
+                    done_.push_back({station, std::move(sheet), counts, messages, {}});
+            }
+            if (!failed && profile)
+                failed = export_profile(options_.output_dir, station, *profile);
             return failed;
         });
         if (failure) {

@@ -66,6 +66,8 @@ std::optional<QString> take_archive_options(const QCommandLineParser& parser, Op
         return QStringLiteral("--history、--from-archive 与 --no-archive 不能同用");
     if (options.changes)
         return QStringLiteral("--changes 读取车站，不能与 --history、--from-archive 同用");
+    if (options.profile)
+        return QStringLiteral("--profile 读取车站，不能与 --history、--from-archive 同用");
     if (!options.page_file.isEmpty() || !options.combined_file.isEmpty() || parser.isSet(QStringLiteral("from")))
         return QStringLiteral("--history、--from-archive 不读取车站，不能与 --page、--combined、--from 同用");
     if (options.from_archive && !options.stations.isEmpty())
@@ -158,6 +160,8 @@ QString help_text()
         "  --discover              扫描时把读到的每个始发站、终到站也加入扫描（按广度优先）\n"
         "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
         "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
+        "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
+        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -191,12 +195,13 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption discover("discover");
     const QCommandLineOption max_stations("max-stations", {}, "count");
     const QCommandLineOption sweeps("sweeps");
+    const QCommandLineOption profile("profile");
     const QCommandLineOption train("train", {}, "number");
     const QCommandLineOption between("between");
     const QList<QCommandLineOption> all = {output,  from,         encoding,     page,    combined, delay,
                                            quiet,   help,         show_version, compare, archive,  no_archive,
                                            history, from_archive, changes,      sweep,   discover, max_stations,
-                                           sweeps,  train,        between};
+                                           sweeps,  train,        between,      profile};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -218,7 +223,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes) || parser.isSet(sweep) || parser.isSet(sweeps);
+                                parser.isSet(changes) || parser.isSet(sweep) || parser.isSet(sweeps) ||
+                                parser.isSet(profile);
         if (const auto error = compare_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())
@@ -246,6 +252,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (!list_encoding)
         return usage_error(QStringLiteral("--encoding 须为 utf-8 或 gbk：%1").arg(parser.value(encoding)));
     options.changes = parser.isSet(changes);
+    options.profile = parser.isSet(profile);
     if (std::optional<QString> reason = take_sweep_options(parser, options)) {
         if (!reason->isEmpty())
             return usage_error(*reason);

@@ -35,6 +35,8 @@ struct Options {
     // (else the latest finished one).
     QString train;
     QStringList between;
+    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
+    bool profile = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

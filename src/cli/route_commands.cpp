@@ -126,8 +126,8 @@ std::optional<QString> take_route_options(const QCommandLineParser& parser, Opti
         return std::nullopt;
     if (train && between)
         return QStringLiteral("--train 与 --between 不能同用");
-    const QStringList others = {"page",         "combined", "from",    "history",
-                                "from-archive", "changes",  "compare", "no-archive"};
+    const QStringList others = {"page",    "combined", "from",       "history", "from-archive",
+                                "changes", "compare",  "no-archive", "profile"};
     for (const QString& other : others) {
         if (parser.isSet(other))
             return QStringLiteral("--train、--between 从存档中的扫描回答，不能与 --%1 同用").arg(other);

@@ -15,10 +15,11 @@ namespace {
 
 constexpr int kFailedStatus = 1;
 
+// An archive only read from is never made: a mistyped path is said to be one, not shown as an empty history.
 std::unique_ptr<Archive> open_or_say(const Options& options)
 {
     QString notice;
-    std::unique_ptr<Archive> archive = Archive::open(archive_path(options), notice);
+    std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
     if (!notice.isEmpty())
         print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
     return archive;

@@ -23,6 +23,9 @@ namespace {
 constexpr qint64 kMaxPartBytes = qint64(64) << 20;
 constexpr uLong kMaxZipEntries = 10000;
 constexpr std::size_t kMaxSharedStrings = 2000000;
+// Every row may repeat one long shared string, so the parts' bounds do not bound the text they unpack to; a list
+// of 100,000 trains holds a few MB.
+constexpr std::size_t kMaxRecordBytes = std::size_t(64) << 20;
 // What one cell and one sheet can hold in Excel.
 constexpr qsizetype kMaxCellLength = 32767;
 constexpr long kMaxSheetRows = 1048576;
@@ -426,6 +429,10 @@ private:
                 .arg(QString::fromStdString(kind));
         if (records_.size() == kMaxWorkbookTrains)
             return QStringLiteral("列车超过%1趟").arg(kMaxWorkbookTrains);
+        for (const std::string& cell : cells_)
+            record_bytes_ += cell.size();
+        if (record_bytes_ > kMaxRecordBytes)
+            return QStringLiteral("列车信息的文字超过%1 MB，不予读取").arg(kMaxRecordBytes >> 20);
         records_.push_back({std::move(cells_[0]), std::move(cells_[1]), std::move(cells_[2]), std::move(cells_[3]),
                             std::move(cells_[4]), std::move(cells_[5])});
         return std::nullopt;
@@ -436,6 +443,7 @@ private:
     std::array<std::string, kColumnCount> cells_;
     Cell cell_;
     RichText rich_;
+    std::size_t record_bytes_ = 0;
     long row_ = 0;
     long column_ = 0;
     bool in_row_ = false;

@@ -3,6 +3,7 @@
 
 #include "export/package_check.h"
 #include "export/safe_file.h"
+#include "export/workbook_file.h"
 #include "model/qt_text.h"
 
 #include <QRegularExpression>
@@ -166,15 +167,6 @@ std::optional<std::string> prepare_sheet(const QString& name, std::vector<std::s
     return std::nullopt;
 }
 
-std::optional<std::string> close_failure(lxw_error error, int os_error, const ReplacingFile& file)
-{
-    // libxlsxwriter reports file errors by its own code only; the system's reason is still in errno.
-    if (os_error != 0 && (error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
-                          error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_CLOSE))
-        return file.describe(std::error_code(os_error, std::generic_category()));
-    return (QString::fromUtf8(lxw_strerror(error)) + QStringLiteral(": '") + file.file_name() + u'\'').toStdString();
-}
-
 lxw_error write_cell(lxw_worksheet* worksheet, const Sheet& sheet, std::size_t row, int column, lxw_format* format)
 {
     const std::string& text = sheet.cells[row][column];
@@ -207,7 +199,7 @@ std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet,
 {
     lxw_worksheet* worksheet = workbook_add_worksheet(book, sheet.name.c_str());
     if (!worksheet)
-        return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+        return workbook_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
     const int columns = sheet.column_count();
     for (std::size_t row = 0; row < sheet.cells.size(); ++row) {
         lxw_format* format =
@@ -237,12 +229,12 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
 {
     Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
     if (!book)
-        return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+        return workbook_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
     std::array<lxw_format*, 2> tint_formats{};
     for (std::size_t tint = 0; tint < tint_formats.size(); ++tint) {
         tint_formats[tint] = workbook_add_format(book.get());
         if (!tint_formats[tint])
-            return close_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
+            return workbook_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
         format_set_bg_color(tint_formats[tint], kGroupTints[tint]);
     }
     for (const Sheet& sheet : sheets) {
@@ -251,7 +243,7 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
     }
     errno = 0;
     if (const lxw_error error = workbook_close(book.release()); error != LXW_NO_ERROR)
-        return close_failure(error, errno, file);
+        return workbook_failure(error, errno, file);
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "compare/changes_export.h"
 #include "export/exporter.h"
 #include "window/export_outcome.h"
+#include "window/hour_comparison_chart.h"
 #include "window/readable_colors.h"
 
 #include <QComboBox>
@@ -47,6 +48,8 @@ ChangesWindow::ChangesWindow(const QString& station, ScheduleComparison comparis
     top->addWidget(filter_label);
     top->addWidget(filter_);
     layout->addLayout(top);
+    hours_chart = new HourComparisonChart(this);
+    layout->addWidget(hours_chart);
 
     table_ = new QTreeWidget(this);
     table_->setObjectName(QStringLiteral("changes_table"));
@@ -108,6 +111,11 @@ void ChangesWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && table_)
         apply_tints();
     QWidget::changeEvent(event);
+}
+
+void ChangesWindow::show_hours(const StationProfile& earlier, const StationProfile& later)
+{
+    hours_chart->set_profiles(earlier, later);
 }
 
 void ChangesWindow::show_kind(std::optional<ChangeKind> kind)

@@ -14,6 +14,9 @@ class QTreeWidget;
 
 namespace ostrel {
 
+class HourComparisonChart;
+struct StationProfile;
+
 // What changed at a station, in a window of its own: the counts, a table of the changes tinted by kind, a filter by
 // kind and 导出, which writes "{station}_变化.xlsx" into the working folder as the main export writes its files.
 class ChangesWindow : public QWidget {
@@ -26,6 +29,10 @@ public:
     void export_changes_workbook();
 
     const ScheduleComparison& comparison() const { return comparison_; }
+    // The two lists' trains per hour, side by side above the table.
+    void show_hours(const StationProfile& earlier, const StationProfile& later);
+
+    HourComparisonChart* hours_chart = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;

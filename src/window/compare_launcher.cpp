@@ -3,6 +3,7 @@
 
 #include "archive/archive_keeper.h"
 #include "compare/train_workbook_reader.h"
+#include "profile/station_profile.h"
 #include "window/changes_window.h"
 #include "window/history_window.h"
 #include "window/message_box.h"
@@ -55,7 +56,9 @@ bool told_no_station(QWidget* parent, const QString& station)
 ChangesWindow* open_changes(QWidget* parent, const QString& station, const std::vector<TrainRecord>& earlier,
                             const QString& since, const TrainList& list)
 {
-    auto* window = new ChangesWindow(station, compare_schedules(earlier, records_of(list)), parent);
+    const std::vector<TrainRecord> later = records_of(list);
+    auto* window = new ChangesWindow(station, compare_schedules(earlier, later), parent);
+    window->show_hours(station_profile(earlier), station_profile(later));
     window->setWindowTitle(QStringLiteral("%1的变化（与%2比较）").arg(station, since));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
@@ -156,8 +159,9 @@ HistoryWindow* CompareLauncher::pick_stored_read()
     }
     const QString station = current_().station;
     QString error;
-    const std::vector<StoredRead> reads = archive_.reads(error, station);
-    picker_->set_reads(reads, error);
+    QString notice;
+    const std::vector<StoredRead> reads = archive_.reads(error, station, &notice);
+    picker_->set_reads(reads, error, notice);
     picker_->show();
     picker_->raise();
     picker_->activateWindow();

@@ -3,6 +3,8 @@
 
 #include "model/qt_text.h"
 #include "model/train_record.h"
+#include "profile/profile_figures.h"
+#include "profile/station_profile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,6 +47,13 @@ FindBar::FindBar(QWidget* focus_after_close, QWidget* parent) : QWidget(parent),
         type_toggles[i] = toggle;
     }
 
+    hour_button = new QToolButton(this);
+    hour_button->setObjectName(QStringLiteral("find_hour"));
+    hour_button->setToolTip(QStringLiteral("显示所有时段"));
+    hour_button->hide();
+    row->addWidget(hour_button);
+    connect(hour_button, &QToolButton::clicked, this, [this] { show_hour(std::nullopt); });
+
     close_button = new QToolButton(this);
     close_button->setObjectName(QStringLiteral("find_close"));
     close_button->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -78,15 +87,29 @@ void FindBar::close_bar()
         field->clear();
         for (QCheckBox* toggle : type_toggles)
             toggle->setChecked(true);
+        show_hour(std::nullopt);
     }
     if (had_focus)
         focus_after_close_->setFocus(Qt::OtherFocusReason);
     emit changed();
 }
 
+void FindBar::show_hour(std::optional<int> hour)
+{
+    hour_ = hour;
+    hour_button->setVisible(hour.has_value());
+    if (hour) {
+        const QString text = qt_text(hour_text(*hour));
+        hour_button->setText(text + QStringLiteral(" ✕"));
+        hour_button->setAccessibleName(QStringLiteral("时段%1，按下显示所有时段").arg(text));
+        show();
+    }
+    emit changed();
+}
+
 bool FindBar::filtering() const
 {
-    return !field->text().isEmpty() ||
+    return hour_ || !field->text().isEmpty() ||
            std::any_of(type_toggles.begin(), type_toggles.end(), [](QCheckBox* t) { return !t->isChecked(); });
 }
 
@@ -99,9 +122,25 @@ bool FindBar::type_shown(const QString& type) const
     return true;
 }
 
+bool FindBar::hour_shown(const QStringList& cells) const
+{
+    if (!hour_)
+        return true;
+    if (cells.size() < kColumnCount)
+        return false;
+    TrainRecord times;
+    times.train_type = cells[1].toStdString();
+    times.pass_arrival_time = cells[4].toStdString();
+    times.pass_departure_time = cells[5].toStdString();
+    const std::optional<int> minute = counting_minute(times);
+    return minute && *minute / 60 == *hour_;
+}
+
 bool FindBar::matches(const QStringList& cells) const
 {
     if (cells.size() > 1 && !type_shown(cells[1]))
+        return false;
+    if (!hour_shown(cells))
         return false;
     const QString query = field->text();
     if (query.isEmpty())

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -24,6 +25,11 @@ public:
     // Hides the bar, empties the field and switches every type back on.
     void close_bar();
 
+    // Shows the bar narrowed to the trains counted in one hour of the day (as the profile counts them), or to every
+    // hour again.
+    void show_hour(std::optional<int> hour);
+    std::optional<int> hour() const { return hour_; }
+
     // Whether the bar narrows the table at all.
     bool filtering() const;
     // Whether a row with these cells (the table's columns, type second) passes.
@@ -33,6 +39,8 @@ public:
     // 始发车, 终到车, 过路车.
     std::array<QCheckBox*, 3> type_toggles{};
     QToolButton* close_button = nullptr;
+    // "08时 ✕" while the bar keeps one hour; a press lets every hour through again.
+    QToolButton* hour_button = nullptr;
 
 signals:
     // The text or a toggle changed, or the bar was closed.
@@ -40,9 +48,11 @@ signals:
 
 private:
     bool type_shown(const QString& type) const;
+    bool hour_shown(const QStringList& cells) const;
 
     QWidget* focus_after_close_;
     std::array<QString, 3> type_names_;
+    std::optional<int> hour_;
 };
 
 } // namespace ostrel

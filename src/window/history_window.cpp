@@ -120,10 +120,11 @@ HistoryWindow::HistoryWindow(QWidget* parent)
     resize(640, 420);
 }
 
-void HistoryWindow::set_reads(const std::vector<StoredRead>& reads, const QString& error)
+void HistoryWindow::set_reads(const std::vector<StoredRead>& reads, const QString& error, const QString& notice)
 {
     static_cast<ReadsModel*>(model_)->set_reads(reads);
-    status->setText(error.isEmpty() ? QStringLiteral("共%1次读取").arg(reads.size()) : error);
+    const QString count = QStringLiteral("共%1次读取").arg(reads.size());
+    status->setText(!error.isEmpty() ? error : notice.isEmpty() ? count : QStringLiteral("%1。%2").arg(notice, count));
     // Whole times and every column in view; a tree view measures only the rows it shows, so a long history costs
     // nothing more.
     for (int column = 0; column < model_->columnCount(); ++column)

@@ -21,8 +21,9 @@ class HistoryWindow : public QDialog {
 public:
     explicit HistoryWindow(QWidget* parent = nullptr);
 
-    // The list as the archive gave it; `error` shown above it when the archive could not be read.
-    void set_reads(const std::vector<StoredRead>& reads, const QString& error);
+    // The list as the archive gave it; `error` shown under it when the archive could not be read, else the count
+    // after `notice` (what opening the archive said), if any.
+    void set_reads(const std::vector<StoredRead>& reads, const QString& error, const QString& notice = {});
     // The read on the given row of the narrowed list; 0 when there is none.
     qint64 read_id(int row) const;
 

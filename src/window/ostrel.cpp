@@ -12,6 +12,7 @@
 #include "window/history_window.h"
 #include "window/info_box.h"
 #include "window/message_box.h"
+#include "window/profile_window.h"
 #include "window/readable_colors.h"
 #include "window/route_launcher.h"
 #include "window/row_clipboard.h"
@@ -83,6 +84,7 @@ Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_ur
     create_history_button();
     create_compare_button();
     create_route_action();
+    create_profile_button();
     connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
 }
 
@@ -217,6 +219,7 @@ void Ostrel::set_tab_order()
                         find_bar->type_toggles[0],
                         find_bar->type_toggles[1],
                         find_bar->type_toggles[2],
+                        find_bar->hour_button,
                         find_bar->close_button,
                         info_text,
                         btn_export,
@@ -322,7 +325,6 @@ void Ostrel::receive_schedule_data(const FetchResult& result)
 void Ostrel::show_schedule(const std::vector<TrainRecord>& data, const QString& station, const QString& summary_note)
 {
     station_name = station;
-    shown_read_id_ = 0;
     info_text->clear();
     summary_note_ = summary_note;
     display_schedule_data(data);
@@ -335,7 +337,11 @@ void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
     const std::vector<DuplicateGroup> duplicate_records = find_duplicate_records(data);
     display_duplicate_records(duplicate_records);
     tree->show_records(data, duplicate_records);
+    shown_station_ = station_name;
+    shown_read_id_ = 0;
     counts_ = count_trains(data);
+    if (profile_window && profile_window->isVisible())
+        show_profile();
     // A new list is shown whole: the find bar closes and forgets its query.
     if (find_bar->isVisible() || find_bar->filtering())
         find_bar->close_bar();
@@ -456,7 +462,7 @@ void Ostrel::create_history_button()
 void Ostrel::create_compare_button()
 {
     compare_launcher = new CompareLauncher(root, *archive_, *tree, [this] {
-        return CompareLauncher::Current{station_name, shown_read_id_};
+        return CompareLauncher::Current{shown_station_, shown_read_id_};
     });
     // The free cell left of 导出, in the row of the buttons that act on the list.
     btn_compare = new QPushButton(QStringLiteral("比较…"), root);
@@ -505,8 +511,9 @@ void Ostrel::open_history()
         connect(history_window, &HistoryWindow::open_requested, this, &Ostrel::show_stored_read);
     }
     QString error;
-    const std::vector<StoredRead> reads = archive_->reads(error);
-    history_window->set_reads(reads, error);
+    QString notice;
+    const std::vector<StoredRead> reads = archive_->reads(error, {}, &notice);
+    history_window->set_reads(reads, error, notice);
     history_window->show();
     history_window->raise();
     history_window->activateWindow();
@@ -528,6 +535,44 @@ void Ostrel::show_stored_read(qint64 id)
     show_schedule(stored->records, stored->read.station,
                   QStringLiteral("（%1 的存档）").arg(local_minute(stored->read.last_seen_at)));
     shown_read_id_ = id;
+}
+
+void Ostrel::create_profile_button()
+{
+    // The free cell right of 退出程序, under the table's scroll bar.
+    btn_profile = new QPushButton(QStringLiteral("概况…"), root);
+    btn_profile->setObjectName(QStringLiteral("btn_profile"));
+    btn_profile->setAutoDefault(false);
+    place(static_cast<QGridLayout*>(root->layout()), btn_profile, {3, 3, 1, 10, 5, 5, Sticky::SouthEast});
+    connect(btn_profile, &QPushButton::clicked, this, &Ostrel::open_profile);
+    QWidget::setTabOrder(btn_exit, btn_profile);
+    auto* profile = new QAction(QStringLiteral("概况…"), tree);
+    profile->setObjectName(QStringLiteral("action_profile"));
+    connect(profile, &QAction::triggered, this, &Ostrel::open_profile);
+    tree->addAction(profile);
+}
+
+void Ostrel::open_profile()
+{
+    if (!profile_window) {
+        profile_window = new ProfileWindow(root);
+        // A column clicked narrows the list to its hour, through the find bar, where the user sees and undoes it.
+        connect(profile_window, &ProfileWindow::hour_clicked, find_bar,
+                [this](int hour) { find_bar->show_hour(hour); });
+    }
+    show_profile();
+    profile_window->show();
+    profile_window->raise();
+    profile_window->activateWindow();
+}
+
+void Ostrel::show_profile()
+{
+    std::vector<TrainRecord> records;
+    for (const QStringList& row : tree->rows_in_order())
+        records.push_back({row[0].toStdString(), row[1].toStdString(), row[2].toStdString(), row[3].toStdString(),
+                           row[4].toStdString(), row[5].toStdString()});
+    profile_window->show_list(shown_station_, records);
 }
 
 } // namespace ostrel

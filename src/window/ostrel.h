@@ -31,6 +31,7 @@ class FindBar;
 class StationCompleter;
 class HistoryWindow;
 class RouteLauncher;
+class ProfileWindow;
 class TrainList;
 
 // The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
@@ -69,6 +70,8 @@ public:
     void open_history();
     // Fills the table, the information box and the summary from a stored read, as its live read did.
     void show_stored_read(qint64 id);
+    // 概况…: the list's trains per hour and its figures, in a window of its own.
+    void open_profile();
 
     QWidget* root;
     QLabel* label_station = nullptr;
@@ -87,6 +90,8 @@ public:
     QPushButton* btn_compare = nullptr;
     CompareLauncher* compare_launcher = nullptr;
     RouteLauncher* route_launcher = nullptr; // 车次经停…: double-click or the list's menu
+    QPushButton* btn_profile = nullptr;
+    ProfileWindow* profile_window = nullptr; // made on first use
     QString station_name;
 
 protected:
@@ -110,6 +115,8 @@ private:
     void create_history_button();
     void create_compare_button();
     void create_route_action();
+    void create_profile_button();
+    void show_profile();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
     void take_archive_notice(const QString& notice);
     QString archive_note() const;
@@ -123,7 +130,9 @@ private:
     std::optional<TrainCounts> counts_;
     // Follows the counts in the summary, for the list shown now.
     QString summary_note_;
-    // The stored read the list shows, when it shows one; 0 for a live read.
+    // Where the rows in view came from, for 比较…: a failed read leaves them in view while station_name follows the
+    // entry. The stored read is 0 for a live read.
+    QString shown_station_;
     qint64 shown_read_id_ = 0;
     // Every successful read goes here, off the window's thread.
     std::unique_ptr<ArchiveKeeper> archive_;

@@ -2,13 +2,37 @@
 #include "window/station_completer.h"
 
 #include "pinyin/session_reads.h"
+#include "window/accessible_popup.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStringListModel>
+#include <QWindow>
 
 namespace ostrel {
+
+namespace {
+
+void press_again(const QMouseEvent& press)
+{
+    const QPointF global = press.globalPosition();
+    QWidget* target = QApplication::widgetAt(global.toPoint());
+    QWindow* window = target ? target->window()->windowHandle() : nullptr;
+    if (!window)
+        return;
+    if (!target->isActiveWindow())
+        target->activateWindow();
+    const QPointF local = window->mapFromGlobal(global);
+    QMouseEvent again(QEvent::MouseButtonPress, local, local, global, press.button(), press.buttons(),
+                      press.modifiers(), press.pointingDevice());
+    again.setTimestamp(press.timestamp());
+    QCoreApplication::sendEvent(window, &again);
+}
+
+} // namespace
 
 StationCompleter::StationCompleter(QLineEdit* entry)
     : QObject(entry), entry_(entry), matches_(new QStringListModel(this)), completer_(new QCompleter(this))
@@ -23,6 +47,28 @@ StationCompleter::StationCompleter(QLineEdit* entry)
     completer_->setWidget(entry);
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), entry, &QLineEdit::setText);
     connect(entry, &QLineEdit::textEdited, this, &StationCompleter::offer);
+    // Installed after the completer's own filter, so it sees the popup's events first. Qt's platform replay of a
+    // press outside a popup (Windows only) would press twice.
+    completer_->popup()->installEventFilter(this);
+    completer_->popup()->setAttribute(Qt::WA_NoMouseReplay);
+    if (QWidget* holder = entry->parentWidget())
+        make_popup_accessible(holder, completer_->popup());
+}
+
+bool StationCompleter::eventFilter(QObject* watched, QEvent* event)
+{
+    QAbstractItemView* list = completer_->popup();
+    if (watched != list || event->type() != QEvent::MouseButtonPress)
+        return QObject::eventFilter(watched, event);
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const QPointF global = press->globalPosition();
+    if (list->rect().contains(list->mapFromGlobal(global).toPoint()))
+        return false;
+    // The completer would close the list and drop the press, so the click on 读取 that ends typing did nothing: the
+    // list closes and the press goes on to what is under the pointer, in the same turn, before its release.
+    list->hide();
+    press_again(*press);
+    return true;
 }
 
 void StationCompleter::set_stations(std::vector<KnownStation> stations)

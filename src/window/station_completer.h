@@ -28,6 +28,9 @@ public:
 
     QAbstractItemView* popup() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void offer(const QString& typed);
     void show_popup();

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # cli_test.sh ZIP TRUST_CA CONSOLE_DRIVER SITE WINE_RUN PREFIX [...]: the packaged ostrel-cli.exe under Wine, run
 # by console_driver.exe in a console (script(1) gives Wine a terminal, which Wine makes the console): a query
-# through the system proxy and its export, with the console's code page given back at exit; one Ctrl+C, after which
+# through the system proxy and its export, with the console's code page given back at exit; the profile workbook
+# beside the export, read back; one Ctrl+C, after which
 # the run ends once the file being written is done; and two Ctrl+C while the workbook is being written, after
 # which nothing is left behind; a sweep stopped by Ctrl+C and resumed, and a train's route from it; and the reads
 # stored in an %APPDATA% under a user name in Chinese characters, listed and exported again with the site gone.
@@ -87,6 +88,22 @@ grep -q '【K3】,【K4】' "$out/北京_信息.txt" || fail "duplicate report"
 before="$(field query.txt code_page_before)" after="$(field query.txt code_page_after)"
 [[ "$before" != 65001 ]] || fail "the console started in UTF-8: nothing to give back"
 [[ "$after" == "$before" ]] || fail "the console was left in code page $after, not $before"
+
+# The profile workbook beside the two files, read back by another reader: the hourly table and its two charts.
+out="$work/概况"
+in_console profile.txt 0 - -q --profile -o "$(windows_path "$out")" 北京
+[[ "$(field profile.txt exit)" == 0 ]] || fail "the profile run ended with status $(field profile.txt exit)"
+/usr/bin/python3 -c "
+import sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(sheet.iter_rows(values_only=True))
+assert sheet.title == '概况', sheet.title
+assert rows[0][:7] == ('时段', 'G 高铁', 'D 动车', 'C 城际', 'Z/T/K 直特快', '其他', '合计'), rows[0]
+assert rows[9][1] == 1 and rows[11][4] == 2, (rows[9], rows[11])
+assert len(sheet._charts) == 2, len(sheet._charts)
+assert sheet._charts[0].series[0].val.numRef.f == \"'概况'!\$B\$2:\$B\$25\", sheet._charts[0].series[0].val.numRef.f
+" "$out/北京_概况.xlsx" || fail "profile workbook content"
+[[ "$(workbook_trains "$out/北京_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "the station workbook beside the profile"
 
 # One Ctrl+C once the first station's files are written: the run ends before the next station, with status 130.
 out="$work/once"
