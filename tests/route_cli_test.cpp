@@ -2,6 +2,7 @@
 #include "archive/archive.h"
 #include "network_archive.h"
 #include "network_generator.h"
+#include "profile/profile_figures.h"
 #include "routes/route_book.h"
 #include "routes/route_text.h"
 #include "support/cli_process.h"

@@ -3,6 +3,7 @@
 
 #include "cli/progress.h"
 #include "cli/run_archive.h"
+#include "profile/profile_figures.h"
 #include "route_lookup/stored_routes.h"
 #include "routes/route_text.h"
 #include "routes/trains_between.h"
