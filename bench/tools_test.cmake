@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Runs ostrel-make-page, ostrel-cli --page (the whole job as the benchmarks time it), ostrel-startup and the archive
 # tools once each and checks what they leave behind. Expects MAKE_PAGE, CLI, STARTUP, MAKE_ARCHIVE,
-# TIME_ARCHIVE_OPEN and WORK_DIR.
+# TIME_ARCHIVE_OPEN, LIMIT and WORK_DIR.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/utf8" "${WORK_DIR}/gbk")
 
@@ -38,6 +38,14 @@ execute_process(COMMAND "${CLI}" --quiet --page "${WORK_DIR}/missing.html" -o "$
     RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
 if(NOT code EQUAL 1)
     message(FATAL_ERROR "ostrel-cli gave ${code}, not 1, on a missing page")
+endif()
+
+# The job with every stage free writes files of the sizes it is given, under their names.
+file(MAKE_DIRECTORY "${WORK_DIR}/limit")
+run("${LIMIT}" "${WORK_DIR}/utf8.html" "${WORK_DIR}/limit" a.xlsx 1000 b.txt 0)
+file(SIZE "${WORK_DIR}/limit/a.xlsx" limit_size)
+if(NOT limit_size EQUAL 1000 OR NOT EXISTS "${WORK_DIR}/limit/b.txt")
+    message(FATAL_ERROR "ostrel-limit wrote ${limit_size} bytes, not 1000, or no second file")
 endif()
 
 run("${STARTUP}")

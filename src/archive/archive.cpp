@@ -98,7 +98,8 @@ const char* const kShapeProbes[] = {
 // Opening checks the tables the history lists and every store rewrites, not the stored pages and lists that make up
 // nearly all of a large file: a whole check reads every page, some 3 s for 1 GB. A damaged stored read is told
 // when it is read.
-const char* const kChecksAtOpen[] = {"PRAGMA quick_check(reads)", "PRAGMA quick_check(endpoints)"};
+const char* const kChecksAtOpen[] = {"PRAGMA quick_check(reads)", "PRAGMA quick_check(endpoints)",
+                                     "PRAGMA quick_check(sweeps)", "PRAGMA quick_check(sweep_stations)"};
 
 const char kReadColumns[] =
     "SELECT id, station, read_at, last_seen_at, times_seen, address, version, total, starting, ending, passing";

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <exception>
+#include <future>
 #include <utility>
 
 namespace ostrel::cli {
@@ -29,6 +30,8 @@ namespace ostrel::cli {
 namespace {
 
 constexpr int kFailedStatus = 1;
+// Pages up to this size (a large station's is a quarter of it) are stored while the files are written.
+constexpr qsizetype kConcurrentStoreLimit = qsizetype(1) << 20;
 
 } // namespace
 
@@ -144,13 +147,32 @@ void Batch::store(const StationQuery& query, const QByteArray& page_utf8, const 
 {
     if (query.failure)
         return;
+    ReadToStore read{options_.stations[index_], QDateTime::currentDateTimeUtc(), address, page_utf8, query.records};
     // The earlier read is looked up first, so that this read, once stored, is never the one it is compared with.
     if (options_.changes)
         changes_ = find_changes(archive_, options_.stations[index_], query.records);
-    // Before the files: a failed store costs neither them nor the run.
-    const QString notice =
-        archive_.store({options_.stations[index_], QDateTime::currentDateTimeUtc(), address, page_utf8, query.records});
-    if (!notice.isEmpty())
+    // A large page is stored before the files, so that its bytes are gone before the workbook's peak of memory.
+    if (options_.changes || page_utf8.size() > kConcurrentStoreLimit) {
+        if (const QString notice = archive_.store(read); !notice.isEmpty())
+            progress_.failed(notice);
+        return;
+    }
+    // Otherwise on a thread of its own while the files are written: the two share nothing, and a failed store
+    // costs neither the files nor the run.
+    storing_ = std::async(std::launch::async, [this, read = std::move(read)] {
+        try {
+            return archive_.store(read);
+        } catch (const std::exception& e) {
+            return QStringLiteral("%1未存档：%2").arg(read.station, QString::fromLocal8Bit(e.what()));
+        }
+    });
+}
+
+void Batch::report_stored()
+{
+    if (!storing_.valid())
+        return;
+    if (const QString notice = storing_.get(); !notice.isEmpty())
         progress_.failed(notice);
 }
 
@@ -158,6 +180,7 @@ void Batch::take(StationQuery query)
 {
     const QString& station = options_.stations[index_];
     if (query.failure) {
+        report_stored();
         any_failed_ = true;
         progress_.station_failed(station, *query.failure);
     } else {
@@ -182,6 +205,8 @@ void Batch::take(StationQuery query)
                 failed = export_profile(options_.output_dir, station, *profile);
             return failed;
         });
+        // What storing said comes before the station's line, as when it was stored first.
+        report_stored();
         if (failure) {
             any_failed_ = true;
             progress_.station_failed(station, export_failure_message(*failure));

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,9 @@ private:
     void skip_the_rest();
     // --changes: the station's line, and its changes workbook. Gives the combined sheet's row.
     std::vector<std::string> take_changes(const QString& station);
+    // Starts storing a read in the archive; report_stored waits for it and tells what it said.
     void store(const StationQuery& query, const QByteArray& page_utf8, const QString& address);
+    void report_stored();
     void write_combined();
     void end(int exit_status);
 
@@ -64,7 +67,8 @@ private:
     bool ended_ = false;
     std::vector<Done> done_;
     RunArchive archive_;
-    StationChanges changes_; // the station being read, found before its read is stored
+    StationChanges changes_;       // the station being read, found before its read is stored
+    std::future<QString> storing_; // the station's read on its way into the archive
 };
 
 // The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it

@@ -148,20 +148,20 @@ QString help_text()
         "  --changes               每站读取后与该站最近一次列车不同的存档比较：在标准输出列出\n"
         "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
         "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
-        "  --train 车次 [--sweep 名称]\n"
-        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
-        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
-        "  --between 起站 到站 [--sweep 名称]\n"
-        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
-        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
+        "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
+        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
         "  --sweep 名称 [站名...]  扫描：逐站读取并存档，记下每站的结果；名称已有时续扫——已读的站不再访问，\n"
         "                          失败的站重试，新给的站名加在后面。站名也可用 -f 给出；\n"
         "                          只在给出 -o 时写出每站的文件\n"
         "  --discover              扫描时把读到的每个始发站、终到站也加入扫描（按广度优先）\n"
         "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
         "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
-        "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
-        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
+        "  --train 车次 [--sweep 名称]\n"
+        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
+        "  --between 起站 到站 [--sweep 名称]\n"
+        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
+        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -191,17 +191,17 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption history("history");
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
+    const QCommandLineOption profile("profile");
     const QCommandLineOption sweep("sweep", {}, "name");
     const QCommandLineOption discover("discover");
     const QCommandLineOption max_stations("max-stations", {}, "count");
     const QCommandLineOption sweeps("sweeps");
-    const QCommandLineOption profile("profile");
     const QCommandLineOption train("train", {}, "number");
     const QCommandLineOption between("between");
-    const QList<QCommandLineOption> all = {output,  from,         encoding,     page,    combined, delay,
-                                           quiet,   help,         show_version, compare, archive,  no_archive,
-                                           history, from_archive, changes,      sweep,   discover, max_stations,
-                                           sweeps,  train,        between,      profile};
+    const QList<QCommandLineOption> all = {output,       from,         encoding,     page,    combined, delay,
+                                           quiet,        help,         show_version, compare, archive,  no_archive,
+                                           history,      from_archive, changes,      profile, sweep,    discover,
+                                           max_stations, sweeps,       train,        between};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -223,8 +223,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes) || parser.isSet(sweep) || parser.isSet(sweeps) ||
-                                parser.isSet(profile);
+                                parser.isSet(changes) || parser.isSet(profile) || parser.isSet(sweep) ||
+                                parser.isSet(sweeps);
         if (const auto error = compare_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())

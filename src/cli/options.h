@@ -24,9 +24,10 @@ struct Options {
     std::optional<qint64> from_archive;
     // --changes: each station read is also compared with its latest stored read whose trains differ.
     bool changes = false;
+    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
+    bool profile = false;
     // --sweep: the sweep's name. Its stations are those given, added to those it holds, and with --discover every
-    // start and end station met, up to max_stations in all. output_dir is empty unless -o. With --train or
-    // --between, the sweep they are answered from.
+    // start and end station met, up to max_stations in all. output_dir is empty unless -o.
     QString sweep;
     bool discover = false;
     int max_stations = 5000;
@@ -35,8 +36,6 @@ struct Options {
     // (else the latest finished one).
     QString train;
     QStringList between;
-    // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
-    bool profile = false;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

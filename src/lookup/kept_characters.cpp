@@ -66,9 +66,10 @@ bool is_stand_in(char32_t c)
     return original_of(c).has_value();
 }
 
-} // namespace
+enum class Found { Neither, Kept, StandIn };
 
-std::optional<std::string> shield_kept_characters(std::string_view html_utf8)
+// Whether the page holds a stand-in or, failing that, a kept character.
+Found find_kept_characters(std::string_view html_utf8)
 {
     bool any_kept = false;
     for (std::size_t at = 0; at < html_utf8.size();) {
@@ -78,12 +79,29 @@ std::optional<std::string> shield_kept_characters(std::string_view html_utf8)
             at += lead < 0xE0 ? 2 : 3;
             continue;
         }
+        // Plain ASCII that is neither control nor DEL needs no decoding either.
+        if (lead >= 0x20 && lead < 0x7F) {
+            ++at;
+            continue;
+        }
         const char32_t c = next_code_point(html_utf8, at);
         if (is_stand_in(c))
-            return std::nullopt;
+            return Found::StandIn;
         any_kept = any_kept || is_kept(c);
     }
-    if (!any_kept)
+    return any_kept ? Found::Kept : Found::Neither;
+}
+
+} // namespace
+
+bool holds_kept_characters(std::string_view html_utf8)
+{
+    return find_kept_characters(html_utf8) != Found::Neither;
+}
+
+std::optional<std::string> shield_kept_characters(std::string_view html_utf8)
+{
+    if (find_kept_characters(html_utf8) != Found::Kept)
         return std::nullopt;
     std::string shielded;
     shielded.reserve(html_utf8.size() + html_utf8.size() / 8);

@@ -15,6 +15,10 @@ namespace ostrel {
 // stand-in code point (it could not be told apart; the tree builder's U+FFFD stays then).
 std::optional<std::string> shield_kept_characters(std::string_view html_utf8);
 
+// Whether the page holds a kept character or a stand-in code point: either way the tree builder's reading of it
+// goes through the stand-ins or their U+FFFD.
+bool holds_kept_characters(std::string_view html_utf8);
+
 // Swaps the stand-ins in `text` back to the characters they stand for.
 std::string restore_kept_characters(std::string_view text);
 

@@ -24,6 +24,9 @@ struct ParseResult {
 // html_utf8: the page already decoded to UTF-8. station_name: as typed, untrimmed, UTF-8.
 ParseResult parse_schedule_page(std::string_view html_utf8, std::string_view station_name);
 
+// The same, always from the tree: what every other way of reading a page must agree with.
+ParseResult parse_schedule_tree(std::string_view html_utf8, std::string_view station_name);
+
 // Trims Unicode white space (U+00A0 and U+3000 included, zero-width space not) and U+FEFF at both ends.
 std::string_view trim_unicode_space(std::string_view text);
 
