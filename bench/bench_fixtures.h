@@ -37,6 +37,8 @@ void register_hostile_page_benchmarks(int largest_trains);
 void register_pinyin_benchmarks();
 void register_compare_benchmarks(const std::vector<int>& train_counts);
 void register_archive_benchmarks(const std::vector<int>& train_counts);
+// Every route of a generated network rebuilt from its station records; 10,000 stands for a national sweep.
+void register_route_benchmarks(const std::vector<int>& train_counts);
 // A station's trains per hour: counted, its chart painted, its workbook written.
 void register_profile_benchmarks(const std::vector<int>& train_counts);
 

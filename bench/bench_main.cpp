@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     ostrel::bench::register_pinyin_benchmarks();
     ostrel::bench::register_compare_benchmarks(train_counts);
     ostrel::bench::register_archive_benchmarks(train_counts);
+    ostrel::bench::register_route_benchmarks(train_counts);
     ostrel::bench::register_profile_benchmarks(train_counts);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "page_generator.h"
 
+#include "random.h"
+
 #include <QString>
 #include <QStringEncoder>
 #include <QUrl>
@@ -17,24 +19,6 @@
 namespace ostrel::bench {
 
 namespace {
-
-// splitmix64: a few lines, and unlike the standard distributions it gives the same numbers on every platform.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint64_t>(bound)); }
-
-private:
-    std::uint64_t state_;
-};
 
 constexpr std::array<std::string_view, 40> kStations = {
     "北京西", "北京南", "上海虹桥", "广州南", "深圳北", "杭州东", "南京南",   "长沙南", "郑州东", "西安北",
@@ -203,7 +187,7 @@ std::string duration_text(int minutes)
     return std::to_string(minutes / 60) + "小时" + std::to_string(minutes % 60) + "分";
 }
 
-void append_row(std::string& html, const Train& train, std::size_t index)
+template <typename Train> void append_row(std::string& html, const Train& train, std::size_t index)
 {
     html += index % 2 ? "<tr class=\"even\">\n" : "<tr class=\"odd\">\n";
     html += "  <td><a href=\"/search/train/?name=" + train.number + "\" target=\"_blank\" title=\"" + train.number +
@@ -219,9 +203,9 @@ void append_row(std::string& html, const Train& train, std::size_t index)
     html += "</tr>\n";
 }
 
-std::string page_head(PageEncoding encoding)
+std::string page_head(PageEncoding encoding, std::string_view station_name)
 {
-    const std::string station(kPageStation);
+    const std::string station(station_name);
     std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n";
     html += encoding == PageEncoding::Utf8 ? "<meta charset=\"utf-8\">\n"
                                            : "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n";
@@ -255,18 +239,9 @@ std::string page_tail()
            "<div class=\"footer\">&copy; 查列车网 &nbsp;|&nbsp; 数据仅供参考</div>\n</body>\n</html>\n";
 }
 
-} // namespace
-
-QByteArray generate_page(const PageOptions& options)
+QByteArray encoded(const std::string& html, PageEncoding encoding)
 {
-    const std::vector<Train> trains = make_trains(options);
-    std::string html = page_head(options.encoding);
-    html.reserve(html.size() + trains.size() * 720 + 1024);
-    html += "<table class=\"result\" width=\"100%\" cellspacing=\"0\">\n" + kHeadingRow;
-    for (std::size_t i = 0; i < trains.size(); ++i)
-        append_row(html, trains[i], i);
-    html += page_tail();
-    if (options.encoding == PageEncoding::Utf8)
+    if (encoding == PageEncoding::Utf8)
         return QByteArray::fromStdString(html);
 
     QStringEncoder gbk("GBK");
@@ -276,6 +251,29 @@ QByteArray generate_page(const PageOptions& options)
     if (gbk.hasError())
         throw std::runtime_error("page text outside GBK");
     return bytes;
+}
+
+template <typename Trains> QByteArray page_of(std::string_view station, const Trains& trains, PageEncoding encoding)
+{
+    std::string html = page_head(encoding, station);
+    html.reserve(html.size() + trains.size() * 720 + 1024);
+    html += "<table class=\"result\" width=\"100%\" cellspacing=\"0\">\n" + kHeadingRow;
+    for (std::size_t i = 0; i < trains.size(); ++i)
+        append_row(html, trains[i], i);
+    html += page_tail();
+    return encoded(html, encoding);
+}
+
+} // namespace
+
+QByteArray generate_page(const PageOptions& options)
+{
+    return page_of(kPageStation, make_trains(options), options.encoding);
+}
+
+QByteArray station_page(std::string_view station, const std::vector<PageTrain>& trains, PageEncoding encoding)
+{
+    return page_of(station, trains, encoding);
 }
 
 } // namespace ostrel::bench

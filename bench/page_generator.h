@@ -3,7 +3,9 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel::bench {
 
@@ -26,5 +28,22 @@ inline constexpr std::string_view kPageStation = "武汉";
 // nine td per train, links around the train number and the stations, &nbsp; padding, a later unrelated table.
 // The same options always give the same bytes.
 QByteArray generate_page(const PageOptions& options);
+
+// One train as a station's page lists it: times of day as the page writes them ("----" for none), and the minutes
+// (after the start day's midnight) it leaves its start and reaches its end, which the page also shows.
+struct PageTrain {
+    std::string number;
+    std::string kind;
+    std::string from;
+    std::string to;
+    std::string arrival;
+    std::string departure;
+    int start_minute = 0;
+    int end_minute = 0;
+};
+
+// The search page of `station` laid out as generate_page's, listing `trains` in the order given.
+QByteArray station_page(std::string_view station, const std::vector<PageTrain>& trains,
+                        PageEncoding encoding = PageEncoding::Utf8);
 
 } // namespace ostrel::bench

@@ -130,6 +130,16 @@ EarlierRead ArchiveKeeper::latest_differing_read(const QString& station, const s
         error);
 }
 
+void ArchiveKeeper::with_archive(const std::function<void(Archive& archive, QString& error)>& work, QString& error)
+{
+    ask<bool>(
+        [&work](Archive& archive, QString& failure) {
+            work(archive, failure);
+            return true;
+        },
+        error);
+}
+
 void ArchiveKeeper::fetch_known_stations()
 {
     if (path_.isEmpty())

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <functional>
 
 namespace ostrel {
 
@@ -27,6 +28,9 @@ public:
     // As Archive::latest_differing_read, after the stores asked for before.
     EarlierRead latest_differing_read(const QString& station, const std::vector<TrainRecord>& records, qint64 before_id,
                                       QString& error);
+    // Runs `work` on the archive's thread, after the stores asked for before, and waits for it: for readers made on
+    // the archive, such as the routes. `error` says why the archive could not be opened.
+    void with_archive(const std::function<void(Archive& archive, QString& error)>& work, QString& error);
     // Looks the known stations up on the archive's thread, after the stores asked for before; known_stations_found
     // follows when the archive could be read.
     void fetch_known_stations();

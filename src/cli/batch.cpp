@@ -4,6 +4,8 @@
 #include "cli/compare_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_places.h"
+#include "cli/route_commands.h"
+#include "cli/sheet_names.h"
 #include "cli/sweep_command.h"
 #include "cli/terminal.h"
 #include "cli/unreadable.h"
@@ -279,6 +281,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
     const Options& options = *line.options;
     if (options.compare)
         return run_compare(options);
+    if (!options.train.isEmpty() || !options.between.isEmpty())
+        return run_route_question(options);
     if (options.list_sweeps)
         return print_sweeps(options);
     if (!options.sweep.isEmpty())

@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include "cli/compare_command.h"
+#include "cli/route_commands.h"
 #include "cli/station_list.h"
 #include "lookup/page_decoding.h"
 
@@ -155,6 +156,12 @@ QString help_text()
         "  --discover              扫描时把读到的每个始发站、终到站也加入扫描（按广度优先）\n"
         "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
         "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
+        "  --train 车次 [--sweep 名称]\n"
+        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
+        "  --between 起站 到站 [--sweep 名称]\n"
+        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
+        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -162,7 +169,8 @@ QString help_text()
         "130 被Ctrl+C、SIGTERM或SIGHUP中断。\n"
         "扫描的退出码：0 每站都已读；1 有站失败、扫描中途停止或另一个进程正在做同一扫描；\n"
         "130 被中断（可用同一命令续扫）。\n"
-        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n");
+        "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
+        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -188,9 +196,12 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption discover("discover");
     const QCommandLineOption max_stations("max-stations", {}, "count");
     const QCommandLineOption sweeps("sweeps");
-    const QList<QCommandLineOption> all = {
-        output,  from,       encoding, page,         combined, delay,   quiet,    help,         show_version, compare,
-        archive, no_archive, history,  from_archive, changes,  profile, sweep, discover, max_stations, sweeps};
+    const QCommandLineOption train("train", {}, "number");
+    const QCommandLineOption between("between");
+    const QList<QCommandLineOption> all = {output,       from,         encoding,     page,    combined, delay,
+                                           quiet,        help,         show_version, compare, archive,  no_archive,
+                                           history,      from_archive, changes,      profile, sweep,    discover,
+                                           max_stations, sweeps,       train,        between};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -207,6 +218,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     Options options;
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
+    if (std::optional<QString> reason = take_route_options(parser, options))
+        return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (parser.isSet(compare)) {
         const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
                                 parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||

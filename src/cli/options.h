@@ -32,6 +32,10 @@ struct Options {
     bool discover = false;
     int max_stations = 5000;
     bool list_sweeps = false; // --sweeps
+    // --train NUMBER, --between FROM TO: a route question answered from the archive, in the sweep named by --sweep
+    // (else the latest finished one).
+    QString train;
+    QStringList between;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

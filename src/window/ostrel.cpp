@@ -14,6 +14,7 @@
 #include "window/message_box.h"
 #include "window/profile_window.h"
 #include "window/readable_colors.h"
+#include "window/route_launcher.h"
 #include "window/row_clipboard.h"
 #include "window/station_completer.h"
 #include "window/train_list.h"
@@ -82,6 +83,7 @@ Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_ur
     set_tab_order();
     create_history_button();
     create_compare_button();
+    create_route_action();
     create_profile_button();
     connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
 }
@@ -495,6 +497,11 @@ void Ostrel::take_archive_notice(const QString& notice)
 QString Ostrel::archive_note() const
 {
     return archive_notice_.isEmpty() ? QString() : QStringLiteral("（%1）").arg(archive_notice_);
+}
+
+void Ostrel::create_route_action()
+{
+    route_launcher = new RouteLauncher(root, *archive_, *tree, [this] { return station_name; });
 }
 
 void Ostrel::open_history()

@@ -30,6 +30,7 @@ class CompareLauncher;
 class FindBar;
 class StationCompleter;
 class HistoryWindow;
+class RouteLauncher;
 class ProfileWindow;
 class TrainList;
 
@@ -88,6 +89,7 @@ public:
     HistoryWindow* history_window = nullptr; // made on first use
     QPushButton* btn_compare = nullptr;
     CompareLauncher* compare_launcher = nullptr;
+    RouteLauncher* route_launcher = nullptr; // 车次经停…: double-click or the list's menu
     QPushButton* btn_profile = nullptr;
     ProfileWindow* profile_window = nullptr; // made on first use
     QString station_name;
@@ -112,6 +114,7 @@ private:
     void close_now();
     void create_history_button();
     void create_compare_button();
+    void create_route_action();
     void create_profile_button();
     void show_profile();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);

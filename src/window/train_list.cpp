@@ -106,6 +106,16 @@ QList<QStringList> TrainList::selected_rows() const
     return rows;
 }
 
+QStringList TrainList::row_at(const QModelIndex& shown_index) const
+{
+    return shown_index.isValid() ? texts_at(shown_index.row()) : QStringList();
+}
+
+QStringList TrainList::current_row() const
+{
+    return row_at(currentIndex());
+}
+
 int TrainList::listed_count() const
 {
     return table_->rowCount();

@@ -42,6 +42,9 @@ public:
     // The shown rows as the view lists them, and those of them that are selected.
     QList<QStringList> shown_rows() const;
     QList<QStringList> selected_rows() const;
+    // The cells of the row at a shown index, or of the current row; empty when there is none.
+    QStringList row_at(const QModelIndex& shown_index) const;
+    QStringList current_row() const;
     int listed_count() const;
     int shown_count() const;
 

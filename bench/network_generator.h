@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "model/station_call.h"
+#include "page_generator.h"
+#include "routes/route.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ostrel::bench {
+
+struct NetworkOptions {
+    std::uint64_t seed = 20261214;
+    int stations = 300;
+    int trains = 3000;
+    int min_stops = 4;
+    int max_stops = 16;
+    // Trains that change number on the way (K1234 to K1235), listed under both numbers where they change.
+    int renumbered = 20;
+    // Runs of 26 to 40 hours whose calls leave no doubt about their day: none in the first hours of the run, and none
+    // again until the clock has passed the end's arrival.
+    int long_runs = 5;
+};
+
+// One call of a generated train. Minutes after midnight of the day the run starts; -1 for none (the start's arrival,
+// the end's departure).
+struct NetworkStop {
+    std::string station;
+    int arrival = -1;
+    int departure = -1;
+};
+
+struct NetworkTrain {
+    std::string number;
+    std::string second_number; // empty, or the number it carries from stops[change_stop] on
+    std::size_t change_stop = 0;
+    std::string kind;
+    std::vector<NetworkStop> stops;
+};
+
+// A railway made up to a given size: every train's run consistent, some past midnight, some over a day long, some
+// under two numbers. The same options always give the same network.
+struct Network {
+    std::vector<std::string> stations; // distinct Chinese names, in the order made
+    std::vector<NetworkTrain> trains;
+};
+
+Network generate_network(const NetworkOptions& options);
+
+// "HH:MM" of a minute count, "----" for -1.
+std::string network_time(int minutes);
+
+// Every station's rows as its page lists them, by station; a train under two numbers is listed under both where it
+// changes.
+std::map<std::string, std::vector<PageTrain>> station_rows(const Network& network);
+// The records a read of each station's page gives, without making and parsing the page.
+std::vector<StationCall> network_calls(const Network& network);
+
+// The route a generated train is to be rebuilt as, with no problem.
+Route route_of(const NetworkTrain& train);
+
+} // namespace ostrel::bench

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "model/station_call.h"
+#include "routes/route.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+struct PlacedCalls {
+    std::vector<RouteStop> stops;      // in order along the run
+    std::vector<std::string> problems; // the calls left out, and why
+};
+
+// One train's calls laid out in order along its run, given the start and end station its pages agree on (the rules
+// are stated with build_routes). `label` is the number the problems name.
+PlacedCalls place_calls(std::string_view label, std::span<const StationCall* const> calls, std::string_view start,
+                        std::string_view end);
+
+} // namespace ostrel

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QWidget;
+
+namespace ostrel {
+
+class ArchiveKeeper;
+class RouteWindow;
+class TrainList;
+
+// 车次经停…: a double-click on a train in the list, or the command in its right-click menu, opens the train's route
+// in a window of its own, from the latest sweep that holds it, else from every station's latest stored read.
+class RouteLauncher : public QObject {
+    Q_OBJECT
+public:
+    // station: the station of the list in view, marked in the route.
+    RouteLauncher(QWidget* parent, ArchiveKeeper& archive, TrainList& list, std::function<QString()> station);
+
+    // Opens the route of the train numbered so; gives the window.
+    RouteWindow* open_route(const QString& train_no);
+
+    QAction* action = nullptr;
+
+private:
+    QWidget* parent_;
+    ArchiveKeeper& archive_;
+    std::function<QString()> station_;
+};
+
+} // namespace ostrel

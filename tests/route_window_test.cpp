@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+// 车次经停…: a train of the list opens its route from the archive, the list's station marked.
+
+#include "archive/archive.h"
+#include "network_archive.h"
+#include "network_generator.h"
+#include "support/files.h"
+#include "support/https_server.h"
+#include "support/query_fixture.h"
+#include "support/station_page.h"
+#include "window/route_launcher.h"
+#include "window/route_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using ostrel::Archive;
+using ostrel::RouteWindow;
+using ostrel::bench::Network;
+using ostrel::bench::NetworkTrain;
+using ostrel::bench::PageTrain;
+using ostrel::testing::ArchiveFolder;
+using ostrel::testing::HttpsServer;
+using ostrel::testing::QueryFixture;
+using ostrel::testing::Response;
+using ostrel::testing::search_target;
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+Network small_network()
+{
+    return ostrel::bench::generate_network(
+        {.seed = 11, .stations = 30, .trains = 120, .min_stops = 4, .max_stops = 8, .renumbered = 2, .long_runs = 0});
+}
+
+void store_sweep(const QString& path, const Network& network)
+{
+    QString notice;
+    QString error;
+    const auto archive = Archive::open(path, notice);
+    ASSERT_TRUE(archive) << notice.toStdString();
+    ASSERT_TRUE(ostrel::bench::store_network_sweep(*archive, network, QStringLiteral("全网"), false, error))
+        << error.toStdString();
+}
+
+void serve(HttpsServer& server, const std::string& station, const std::vector<PageTrain>& rows)
+{
+    server.set_response(search_target(station.c_str()), Response::page(ostrel::bench::station_page(station, rows)));
+}
+
+// The list's shown row of the train numbered so.
+QModelIndex row_of(const QueryFixture& f, const std::string& number)
+{
+    const QList<QStringList> rows = f.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].value(0) == q(number))
+            return f.window->tree->model()->index(i, 0);
+    }
+    return {};
+}
+
+QStringList stations_listed(const RouteWindow& window)
+{
+    QStringList stations;
+    for (int i = 0; i < window.list->topLevelItemCount(); ++i)
+        stations.append(window.list->topLevelItem(i)->text(1));
+    return stations;
+}
+
+QStringList stations_of(const NetworkTrain& train)
+{
+    QStringList stations;
+    for (const auto& stop : train.stops)
+        stations.append(q(stop.station));
+    return stations;
+}
+
+} // namespace
+
+TEST(RouteWindow, DoubleClickOpensTheRouteFromTheSweepWithTheListsStationMarked)
+{
+    ArchiveFolder files;
+    const Network network = small_network();
+    store_sweep(files.archive(), network);
+    const NetworkTrain& train = network.trains.back();
+    const std::string station = train.stops[2].station;
+    HttpsServer server;
+    serve(server, station, ostrel::bench::station_rows(network).at(station));
+    QueryFixture f(server.base_url());
+    ASSERT_TRUE(f.query(q(station)));
+
+    const QModelIndex index = row_of(f, train.number);
+    ASSERT_TRUE(index.isValid());
+    f.window->tree->scrollTo(index);
+    QWidget* viewport = f.window->tree->viewport();
+    const QPoint at = f.window->tree->visualRect(index).center();
+    // As the system sends a double click: a click, then the second press as a double click.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    auto* window = f.root->findChild<RouteWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(stations_listed(*window), stations_of(train));
+    EXPECT_EQ(window->marked_row(), 2);
+    EXPECT_TRUE(window->list->topLevelItem(2)->font(1).bold());
+    EXPECT_EQ(window->list->currentItem(), window->list->topLevelItem(2));
+    EXPECT_TRUE(window->heading->text().contains(QStringLiteral("扫描“全网”")))
+        << window->heading->text().toStdString();
+    EXPECT_TRUE(window->note->isHidden());
+    const QTreeWidgetItem* start = window->list->topLevelItem(0);
+    EXPECT_EQ(start->text(2), QStringLiteral("----"));
+    EXPECT_EQ(start->text(4), QStringLiteral("----"));
+    EXPECT_EQ(start->text(5), QStringLiteral("0"));
+}
+
+TEST(RouteWindow, TheMenuCommandShowsATrainUnderTwoNumbersByItsSecond)
+{
+    ArchiveFolder files;
+    const Network network = small_network();
+    store_sweep(files.archive(), network);
+    const NetworkTrain& train = network.trains.front();
+    ASSERT_FALSE(train.second_number.empty());
+    const std::string station = train.stops.back().station;
+    HttpsServer server;
+    serve(server, station, ostrel::bench::station_rows(network).at(station));
+    QueryFixture f(server.base_url());
+    ASSERT_TRUE(f.query(q(station)));
+
+    f.window->tree->setCurrentIndex(row_of(f, train.second_number));
+    QAction* action = f.window->tree->findChild<QAction*>(QStringLiteral("action_route"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(f.window->tree->actions().contains(action));
+    action->trigger();
+    auto* window = f.root->findChild<RouteWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(stations_listed(*window), stations_of(train));
+    EXPECT_EQ(window->marked_row(), static_cast<int>(train.stops.size()) - 1);
+    EXPECT_EQ(window->note->text(),
+              QStringLiteral("%1在%2改为%3。")
+                  .arg(q(train.number), q(train.stops[train.change_stop].station), q(train.second_number)));
+}
+
+TEST(RouteWindow, WithoutASweepEveryStationsLatestReadAndOneStationAloneIsSaidSo)
+{
+    ArchiveFolder files;
+    HttpsServer server;
+    using ostrel::testing::station_page;
+    server.set_response(search_target("石家庄"),
+                        Response::page(station_page({{"G71", "北京西", "武汉", "09:00", "09:02"}})));
+    server.set_response(search_target("郑州东"),
+                        Response::page(station_page({{"G71", "北京西", "武汉", "10:30", "10:34"}})));
+    QueryFixture f(server.base_url());
+    ASSERT_TRUE(f.query(QStringLiteral("郑州东")));
+    f.window->tree->setCurrentIndex(row_of(f, "G71"));
+    f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
+    auto* alone = f.root->findChild<RouteWindow*>();
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(stations_listed(*alone), QStringList{QStringLiteral("郑州东")});
+    EXPECT_TRUE(alone->note->text().startsWith(QStringLiteral("除本站（郑州东）外，还不知道G71经停哪些车站")))
+        << alone->note->text().toStdString();
+    EXPECT_TRUE(alone->heading->text().contains(QStringLiteral("存档中各站最近的读取")));
+    delete alone;
+
+    ASSERT_TRUE(f.query(QStringLiteral("石家庄")));
+    f.window->tree->setCurrentIndex(row_of(f, "G71"));
+    f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
+    auto* both = f.root->findChild<RouteWindow*>();
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(stations_listed(*both), (QStringList{QStringLiteral("石家庄"), QStringLiteral("郑州东")}));
+    EXPECT_EQ(both->marked_row(), 0);
+    EXPECT_TRUE(both->note->isHidden());
+}

@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+#include "lookup/schedule_parser.h"
+#include "network_generator.h"
+#include "routes/route_book.h"
+#include "routes/trains_between.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using ostrel::build_routes;
+using ostrel::Route;
+using ostrel::RouteBook;
+using ostrel::RouteStop;
+using ostrel::StationCall;
+using ostrel::bench::Network;
+using ostrel::bench::NetworkOptions;
+using ostrel::bench::NetworkTrain;
+
+namespace ostrel {
+void PrintTo(const RouteStop& s, std::ostream* os)
+{
+    *os << s.station << ' ' << s.train_no << ' ' << s.arrival << '/' << s.departure << " @" << s.arrival_at.value_or(-1)
+        << '/' << s.departure_at.value_or(-1);
+}
+void PrintTo(const Route& r, std::ostream* os)
+{
+    *os << r.numbers() << ' ' << r.start_station << "→" << r.end_station << " change " << r.change_station;
+    for (const RouteStop& s : r.stops) {
+        *os << "\n  ";
+        PrintTo(s, os);
+    }
+    for (const std::string& p : r.problems)
+        *os << "\n  " << p;
+}
+} // namespace ostrel
+
+namespace {
+
+// One row of a station's page: the station read, what the page says of the train.
+struct Row {
+    const char* station;
+    const char* start;
+    const char* end;
+    const char* arrival;
+    const char* departure;
+    const char* train_no = "G1";
+};
+
+std::vector<StationCall> calls_of(const std::vector<Row>& rows)
+{
+    std::vector<StationCall> calls;
+    for (const Row& r : rows) {
+        calls.push_back({r.station,
+                         {r.train_no, std::string(ostrel::class_train(r.start, r.end, r.station)), r.start, r.end,
+                          r.arrival, r.departure}});
+    }
+    return calls;
+}
+
+std::vector<std::string> stations_of(const Route& route)
+{
+    std::vector<std::string> stations;
+    for (const RouteStop& stop : route.stops)
+        stations.push_back(stop.station);
+    return stations;
+}
+
+std::vector<int> days_of(const Route& route)
+{
+    std::vector<int> days;
+    for (const RouteStop& stop : route.stops)
+        days.push_back(stop.day());
+    return days;
+}
+
+} // namespace
+
+TEST(RouteOrder, PlacesCallsByTimeFromTheStartAndReportsWhatDoesNotFit)
+{
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<std::string> stations;
+        std::vector<int> days;
+        std::vector<std::string> problems;
+    };
+    const char* A = "北京西";
+    const char* B = "石家庄";
+    const char* C = "郑州东";
+    const char* D = "武汉";
+    const char* E = "长沙南";
+    const Case cases[] = {
+        {"pages in any order, by time from the start",
+         {{C, A, D, "10:00", "10:05"},
+          {D, A, D, "11:00", "----"},
+          {A, A, D, "----", "08:00"},
+          {B, A, D, "09:00", "09:02"}},
+         {A, B, C, D},
+         {0, 0, 0, 0},
+         {}},
+        {"past midnight: the next day from the first call after it",
+         {{A, A, D, "----", "23:30"},
+          {B, A, D, "00:20", "00:22"},
+          {C, A, D, "23:58", "00:03"},
+          {D, A, D, "01:00", "----"}},
+         {A, C, B, D},
+         {0, 0, 1, 1},
+         {}},
+        {"start not read: laid back from the end's arrival",
+         {{C, A, D, "23:50", "23:55"}, {B, A, D, "22:00", "22:02"}, {D, A, D, "01:10", "----"}},
+         {B, C, D},
+         {0, 0, 1},
+         {}},
+        {"neither end read: cut at the longest gap",
+         {{C, A, D, "01:00", "01:03"}, {B, A, D, "23:00", "23:02"}, {E, A, D, "03:00", "03:01"}},
+         {B, C, E},
+         {0, 1, 1},
+         {}},
+        {"an arrival before the last departure: the call is left out",
+         {{A, A, D, "----", "08:00"},
+          {B, A, D, "09:00", "09:02"},
+          {C, A, D, "09:01", "09:30"},
+          {D, A, D, "11:00", "----"}},
+         {A, B, D},
+         {0, 0, 0},
+         {"G1：郑州东的时刻无法与其他车站排成一个顺序"}},
+        {"a call after the end, in a run that cannot be longer",
+         {{A, A, D, "----", "08:00"},
+          {B, A, D, "09:00", "09:02"},
+          {D, A, D, "10:00", "----"},
+          {C, A, D, "12:00", "12:01"}},
+         {A, B, D},
+         {0, 0, 0},
+         {"G1：郑州东的时刻无法与其他车站排成一个顺序"}},
+        {"over a day: the end in the day after the calls past its time",
+         {{A, A, D, "----", "20:00"},
+          {C, A, D, "10:00", "10:05"},
+          {E, A, D, "15:00", "15:10"},
+          {D, A, D, "02:00", "----"}},
+         {A, C, E, D},
+         {0, 1, 1, 2},
+         {}},
+        {"over a day: a call before the end's time of day could be in either day",
+         {{A, A, D, "----", "20:00"},
+          {B, A, D, "23:00", "23:05"},
+          {C, A, D, "10:00", "10:05"},
+          {E, A, D, "15:00", "15:10"},
+          {D, A, D, "02:00", "----"}},
+         {A, C, E, D},
+         {0, 1, 1, 2},
+         {"G1：石家庄的时刻在运行的第一天还是第二天无法确定（全程超过24小时）"}},
+        {"a page naming another start: reported, its call still placed",
+         {{A, A, D, "----", "08:00"},
+          {B, A, D, "09:00", "09:02"},
+          {C, "天津", D, "10:00", "10:05"},
+          {D, A, D, "11:00", "----"}},
+         {A, B, C, D},
+         {0, 0, 0, 0},
+         {"G1：始发站在北京西与郑州东的页面上不同"}},
+        {"no time to place it by; a repeated page counts once",
+         {{A, A, D, "----", "08:00"}, {B, A, D, "----", ""}, {C, A, D, "10:00", "10:05"}, {C, A, D, "10:00", "10:05"}},
+         {A, C},
+         {0, 0},
+         {"G1：石家庄的页面上没有可读的时刻"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto calls = calls_of(c.rows);
+        const auto route = ostrel::build_route("G1", calls);
+        ASSERT_TRUE(route);
+        EXPECT_EQ(stations_of(*route), c.stations);
+        EXPECT_EQ(days_of(*route), c.days);
+        EXPECT_EQ(route->problems, c.problems);
+    }
+}
+
+TEST(RouteOrder, EndsAreWhatMostPagesSayAndTiesGoToTheStationsOwnPage)
+{
+    // Two pages against one on the end; one against one on the start, where 北京西's own page says it starts there.
+    const auto calls = calls_of({{"北京西", "北京西", "武汉", "----", "08:00"},
+                                 {"石家庄", "北京", "武汉", "09:00", "09:02"},
+                                 {"郑州东", "北京", "汉口", "10:00", "10:05"},
+                                 {"武汉", "北京", "武汉", "11:00", "----"}});
+    const auto route = ostrel::build_route("G1", calls);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->start_station, "北京");
+    EXPECT_EQ(route->end_station, "武汉");
+    EXPECT_EQ(route->problems, (std::vector<std::string>{"G1：始发站在武汉与北京西的页面上不同",
+                                                         "G1：终到站在武汉与郑州东的页面上不同"}));
+    const auto tie = ostrel::build_route(
+        "G1", calls_of({{"北京西", "北京西", "武汉", "----", "08:00"}, {"石家庄", "北京", "武汉", "09:00", "09:02"}}));
+    EXPECT_EQ(tie->start_station, "北京西");
+    EXPECT_EQ(tie->problems, std::vector<std::string>{"G1：始发站在北京西与石家庄的页面上不同"});
+}
+
+TEST(SecondNumbers, JoinsOnlyTwoHalvesThatFitOneRun)
+{
+    const char* A = "哈尔滨西";
+    const char* B = "沈阳北";
+    const char* C = "天津西";
+    const char* D = "济南西";
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::string numbers_of_k1234; // as the book finds it
+        std::string change_station;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"listed under both where it changes",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1235"},
+          {C, A, D, "10:00", "10:02", "K1235"},
+          {D, A, D, "11:00", "----", "K1235"}},
+         "K1234/K1235",
+         B,
+         {}},
+        {"seen under each number at different stations only",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1234"},
+          {C, A, D, "10:00", "10:02", "K1235"},
+          {D, A, D, "11:00", "----", "K1235"}},
+         "K1234/K1235",
+         C,
+         {}},
+        {"different times where both are seen",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1234"},
+          {B, A, D, "09:00", "09:06", "K1235"},
+          {D, A, D, "11:00", "----", "K1235"}},
+         "K1234",
+         "",
+         {}},
+        {"seen together at two stations",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1234"},
+          {C, A, D, "10:00", "10:02", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1235"},
+          {C, A, D, "10:00", "10:02", "K1235"},
+          {D, A, D, "11:00", "----", "K1235"}},
+         "K1234",
+         "",
+         {}},
+        {"the second number seen before the first's last call",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {C, A, D, "10:00", "10:02", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1235"},
+          {D, A, D, "11:00", "----", "K1235"}},
+         "K1234",
+         "",
+         {}},
+        {"another end",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1234"},
+          {C, A, "青岛北", "10:00", "10:02", "K1235"},
+          {"青岛北", A, "青岛北", "11:00", "----", "K1235"}},
+         "K1234",
+         "",
+         {}},
+        {"two numbers that would fit",
+         {{A, A, D, "----", "08:00", "K1234"},
+          {B, A, D, "09:00", "09:05", "K1234"},
+          {C, A, D, "10:00", "10:02", "K1235"},
+          {D, A, D, "11:00", "----", "K1235"},
+          {"德州东", A, D, "10:30", "10:32", "K1237"},
+          {D, A, D, "11:00", "----", "K1237"}},
+         "K1234",
+         "",
+         {"K1234：可能与K1235、K1237是同一列车，无法确定是哪一个"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto calls = calls_of(c.rows);
+        const RouteBook book = build_routes(calls);
+        const Route* route = book.find("K1234");
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->numbers(), c.numbers_of_k1234);
+        EXPECT_EQ(route->change_station, c.change_station);
+        EXPECT_EQ(route->problems, c.problems);
+        if (!route->second_no.empty()) {
+            EXPECT_EQ(book.find("K1235"), route);
+            EXPECT_EQ(book.routes().size(), 1u);
+            EXPECT_EQ(stations_of(*route), (std::vector<std::string>{A, B, C, D}));
+        }
+    }
+}
+
+TEST(Routes, EveryGeneratedTrainComesBackAsGenerated)
+{
+    NetworkOptions options;
+    options.stations = 120;
+    options.trains = 1500;
+    const Network network = ostrel::bench::generate_network(options);
+    const auto calls = ostrel::bench::network_calls(network);
+    // Shuffled: the result must not depend on the order pages were read in.
+    std::vector<StationCall> shuffled(calls.rbegin(), calls.rend());
+    const RouteBook book = build_routes(shuffled);
+    EXPECT_EQ(book.routes().size(), network.trains.size());
+    for (const NetworkTrain& train : network.trains) {
+        const Route* route = book.find(train.number);
+        ASSERT_NE(route, nullptr) << train.number;
+        EXPECT_EQ(*route, ostrel::bench::route_of(train)) << train.number;
+    }
+    const auto past_midnight = std::count_if(network.trains.begin(), network.trains.end(), [](const NetworkTrain& t) {
+        return t.stops.back().arrival / (24 * 60) > 0;
+    });
+    EXPECT_GT(past_midnight, 100);
+}
+
+TEST(Routes, APageDisagreeingOnTheEndIsReportedAndTheRouteStaysRight)
+{
+    const Network network =
+        ostrel::bench::generate_network({.stations = 60, .trains = 200, .renumbered = 0, .long_runs = 0});
+    auto calls = ostrel::bench::network_calls(network);
+    const NetworkTrain& train = network.trains.front();
+    const std::string& third = train.stops[2].station;
+    for (StationCall& call : calls) {
+        if (call.record.train_no == train.number && call.station == third)
+            call.record.end_station = "某某站";
+    }
+    const RouteBook book = build_routes(calls);
+    Route expected = ostrel::bench::route_of(train);
+    expected.problems = {train.number + "：终到站在" + train.stops.back().station + "与" + third + "的页面上不同"};
+    EXPECT_EQ(*book.find(train.number), expected);
+}
+
+TEST(TrainsBetween, CallsAtOneThenTheOtherByDepartureTime)
+{
+    const auto calls = calls_of({
+        {"北京西", "北京西", "武汉", "----", "23:00", "Z1"},
+        {"郑州东", "北京西", "武汉", "04:00", "04:10", "Z1"},
+        {"武汉", "北京西", "武汉", "07:00", "----", "Z1"},
+        {"郑州东", "郑州东", "武汉", "----", "06:00", "G2"},
+        {"武汉", "郑州东", "武汉", "08:15", "----", "G2"},
+        {"武汉", "武汉", "郑州东", "----", "05:00", "G3"}, // the other way
+        {"郑州东", "武汉", "郑州东", "07:00", "----", "G3"},
+        {"郑州东", "北京西", "广州南", "06:00", "06:05", "G4"}, // never at 武汉
+    });
+    const RouteBook book = build_routes(calls);
+    const auto trains = ostrel::trains_between(book, "郑州东", "武汉");
+    ASSERT_EQ(trains.size(), 2u);
+    EXPECT_EQ(trains[0].route->train_no, "Z1");
+    EXPECT_EQ(trains[0].minutes, 170);
+    EXPECT_EQ(trains[1].route->train_no, "G2");
+    EXPECT_EQ(trains[1].minutes, 135);
+    EXPECT_TRUE(ostrel::trains_between(book, "武汉", "北京西").empty());
+}
