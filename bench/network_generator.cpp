@@ -246,4 +246,30 @@ std::vector<StationCall> network_calls(const Network& network)
     return calls;
 }
 
+Route route_of(const NetworkTrain& train)
+{
+    Route route;
+    route.train_no = train.number;
+    route.second_no = train.second_number;
+    route.start_station = train.stops.front().station;
+    route.end_station = train.stops.back().station;
+    if (!train.second_number.empty())
+        route.change_station = train.stops[train.change_stop].station;
+    for (std::size_t i = 0; i < train.stops.size(); ++i) {
+        const NetworkStop& s = train.stops[i];
+        RouteStop stop;
+        stop.station = s.station;
+        // Where the number changes the stop keeps the number the train came in under.
+        stop.train_no = !train.second_number.empty() && i > train.change_stop ? train.second_number : train.number;
+        stop.arrival = network_time(s.arrival);
+        stop.departure = network_time(s.departure);
+        if (s.arrival >= 0)
+            stop.arrival_at = s.arrival;
+        if (s.departure >= 0)
+            stop.departure_at = s.departure;
+        route.stops.push_back(stop);
+    }
+    return route;
+}
+
 } // namespace ostrel::bench

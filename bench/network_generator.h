@@ -3,6 +3,7 @@
 
 #include "model/station_call.h"
 #include "page_generator.h"
+#include "routes/route.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -58,5 +59,8 @@ std::string network_time(int minutes);
 std::map<std::string, std::vector<PageTrain>> station_rows(const Network& network);
 // The records a read of each station's page gives, without making and parsing the page.
 std::vector<StationCall> network_calls(const Network& network);
+
+// The route a generated train is to be rebuilt as, with no problem.
+Route route_of(const NetworkTrain& train);
 
 } // namespace ostrel::bench

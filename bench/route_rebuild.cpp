@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "archive/archive.h"
+#include "route_lookup/stored_routes.h"
 #include "routes/route_book.h"
 
 #include <QCoreApplication>
@@ -7,11 +8,12 @@
 #include <iostream>
 
 // Every route of the archive's latest finished sweep rebuilt, as a whole process: the calls read from the archive,
-// then the routes built. Prints how long each part took; /usr/bin/time gives the whole and the peak memory.
+// then the routes built. Prints how long each part took; /usr/bin/time gives the whole and the peak memory. With a
+// train number, first times that one train's route as --train works it out, from its own calls only.
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: ostrel-route-rebuild ARCHIVE\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: ostrel-route-rebuild ARCHIVE [TRAIN]\n";
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -24,6 +26,13 @@ int main(int argc, char** argv)
         return 1;
     }
     QElapsedTimer timer;
+    if (argc == 3) {
+        timer.start();
+        ostrel::StoredRoutes one(*archive, sweep);
+        const auto route = one.route(argv[2], error);
+        std::cout << argv[2] << ": " << (route ? route->stops.size() : 0) << " stops in " << timer.nsecsElapsed() / 1000
+                  << " µs\n";
+    }
     timer.start();
     const std::vector<ostrel::StationCall> calls = archive->sweep_calls(sweep->id, {}, error);
     const qint64 loaded = timer.restart();

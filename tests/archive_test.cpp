@@ -398,6 +398,51 @@ TEST(Archive, AStoredReadOnADamagedPageIsToldWhenReadAndTheRestStaysUsable)
     EXPECT_TRUE(store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
 }
 
+// Damage on the path every store takes, which the check at open does not read: the first store that meets it sets
+// the file aside as damage found at open is, and the read goes to a new archive instead of being lost with all
+// later ones.
+TEST(Archive, DamageMetByAStoreSetsTheFileAsideAndTheReadGoesToANewArchive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    {
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(store(*archive, a_read(QStringLiteral("站%1").arg(i), trains(50, i))));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* root = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'read_data'", -1, &root, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(root), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(root, 0);
+    sqlite3_finalize(root);
+    sqlite3_close(db);
+    QByteArray bytes = contents(path);
+    for (qsizetype i = (page - 1) * 4096; i < page * 4096; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    std::unique_ptr<Archive> archive = open_archive(path);
+    ASSERT_TRUE(archive);
+    QString error;
+    EXPECT_FALSE(archive->store(a_read(QStringLiteral("武汉"), trains(3)), error));
+    ASSERT_TRUE(archive->damage_met()) << error.toStdString();
+
+    QString notice;
+    archive = Archive::restart_damaged(std::move(archive), notice);
+    ASSERT_TRUE(archive) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("存档已损坏，已改名保留为"))) << notice.toStdString();
+    EXPECT_EQ(entries(dir.path()).filter(QStringLiteral("archive.sqlite.damaged-")).size(), 1);
+    ASSERT_TRUE(store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
+    EXPECT_EQ(all_reads(*archive).size(), 1u);
+    EXPECT_FALSE(archive->damage_met());
+}
+
 // A file built to harm: a trigger that would empty the archive on the next store, and a stored list whose
 // compressed data claims gigabytes.
 TEST(Archive, HostileContentNeitherRunsNorExhaustsMemory)

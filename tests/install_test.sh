@@ -116,6 +116,8 @@ package_of() {
 # Chinese translation.
 needed=(libqt6svg6 fonts-noto-cjk qt6-translations-l10n)
 while read -r soname; do
+    # The dynamic loader is glibc's own (libc6); ldd names it by its path alone.
+    [[ $soname == ld-linux* ]] && continue
     path=$(ldd "$stage/bin/ostrel" "$cli" | awk -v lib="$soname" '!found && $1 == lib { print $3; found = 1 }')
     [[ -n $path ]] || fail "cannot resolve $soname"
     owner=$(package_of "$path") || fail "no package owns $path"

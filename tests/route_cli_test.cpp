@@ -2,8 +2,14 @@
 #include "archive/archive.h"
 #include "network_archive.h"
 #include "network_generator.h"
+#include "profile/profile_figures.h"
+#include "routes/route_book.h"
 #include "routes/route_text.h"
+#include "support/cli_process.h"
+#include "support/https_server.h"
+#include "support/station_page.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,16 +23,17 @@ using ostrel::bench::Network;
 using ostrel::bench::network_time;
 using ostrel::bench::NetworkOptions;
 using ostrel::bench::NetworkTrain;
+using ostrel::bench::PageTrain;
+using ostrel::testing::CliProcess;
+using ostrel::testing::HttpsServer;
+using ostrel::testing::Response;
+using ostrel::testing::search_target;
 
 namespace {
 
 constexpr int kDay = 24 * 60;
 
-struct Finished {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using ostrel::testing::Finished;
 
 Finished run_cli(const QStringList& arguments)
 {
@@ -212,4 +219,75 @@ TEST(RouteCliArchive, WithoutAFinishedSweepSaysSo)
     const Finished done = run_cli({QStringLiteral("--train"), QStringLiteral("G1"), QStringLiteral("--archive"), path});
     EXPECT_EQ(done.exit_code, 1);
     EXPECT_EQ(done.err, QStringLiteral("ostrel-cli: 存档中没有已完成的扫描；可用 --sweep 名称 指定一次扫描\n"));
+}
+
+// The whole way a user goes: a generated network's pages served by the local site, swept through ostrel-cli with no
+// delay, then every route rebuilt from the archive. One page disagrees with its neighbours on a train's end station.
+TEST(RouteSweep, EveryRouteOfASweptNetworkComesBackAsGenerated)
+{
+    const Network network = ostrel::bench::generate_network({.seed = 28,
+                                                             .stations = 300,
+                                                             .trains = 2000,
+                                                             .min_stops = 4,
+                                                             .max_stops = 12,
+                                                             .renumbered = 8,
+                                                             .long_runs = 4});
+    auto rows = ostrel::bench::station_rows(network);
+    const NetworkTrain& odd = network.trains.back();
+    const std::string& odd_page = odd.stops[1].station;
+    for (PageTrain& row : rows.at(odd_page)) {
+        if (row.number == odd.number)
+            row.to = "某某站";
+    }
+    QTemporaryDir folder;
+    const QString ca = folder.filePath(QStringLiteral("ca.pem"));
+    QFile ca_file(ca);
+    ASSERT_TRUE(ca_file.open(QIODevice::WriteOnly) && ca_file.write(HttpsServer::test_certificate_pem()) > 0);
+    ca_file.close();
+    HttpsServer server;
+    QFile list(folder.filePath(QStringLiteral("stations.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    for (const auto& [station, page_rows] : rows) {
+        server.set_response(search_target(station.c_str()),
+                            Response::page(ostrel::bench::station_page(station, page_rows)));
+        list.write(QByteArray::fromStdString(station) + '\n');
+    }
+    list.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
+    environment.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
+    const QString archive = folder.filePath(QStringLiteral("archive.sqlite"));
+    const auto cli = [&](const QStringList& arguments) {
+        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), QStringList{"--archive", archive} + arguments,
+                          folder.path(), environment)
+            .wait();
+    };
+    const Finished swept = cli({"--sweep", "全网", "--delay", "0", "-q", "-f", list.fileName()});
+    ASSERT_EQ(swept.exit_code, 0) << swept.err.toStdString();
+    EXPECT_EQ(server.requests().size(), network.stations.size());
+
+    QString notice;
+    QString error;
+    const auto opened = Archive::open(archive, notice);
+    ASSERT_TRUE(opened);
+    const auto sweep = opened->sweep_named(QStringLiteral("全网"), error);
+    ASSERT_TRUE(sweep) << error.toStdString();
+    const std::vector<ostrel::StationCall> calls = opened->sweep_calls(sweep->id, {}, error);
+    const ostrel::RouteBook book = ostrel::build_routes(calls);
+    EXPECT_EQ(book.routes().size(), network.trains.size());
+    for (const NetworkTrain& train : network.trains) {
+        const ostrel::Route* route = book.find(train.number);
+        ASSERT_NE(route, nullptr) << train.number;
+        ostrel::Route expected = ostrel::bench::route_of(train);
+        if (&train == &odd)
+            expected.problems = {odd.number + "：终到站在" + odd.stops.back().station + "与" + odd_page +
+                                 "的页面上不同"};
+        EXPECT_EQ(*route, expected) << train.number;
+    }
+
+    // The same through --train: the route as generated, the disagreement said, not hidden.
+    const Finished asked = cli({"--train", q(odd.number)});
+    EXPECT_EQ(asked.exit_code, 0);
+    EXPECT_EQ(asked.out, train_lines(odd));
+    EXPECT_EQ(asked.err, q(odd.number + "：终到站在" + odd.stops.back().station + "与" + odd_page + "的页面上不同\n"));
 }

@@ -77,33 +77,6 @@ std::vector<int> days_of(const Route& route)
     return days;
 }
 
-// The route a generated train should come back as.
-Route expected_route(const NetworkTrain& train)
-{
-    Route route;
-    route.train_no = train.number;
-    route.second_no = train.second_number;
-    route.start_station = train.stops.front().station;
-    route.end_station = train.stops.back().station;
-    if (!train.second_number.empty())
-        route.change_station = train.stops[train.change_stop].station;
-    for (std::size_t i = 0; i < train.stops.size(); ++i) {
-        const auto& s = train.stops[i];
-        const bool second = !train.second_number.empty() && i > train.change_stop;
-        RouteStop stop;
-        stop.station = s.station;
-        stop.train_no = second ? train.second_number : train.number;
-        stop.arrival = ostrel::bench::network_time(s.arrival);
-        stop.departure = ostrel::bench::network_time(s.departure);
-        if (s.arrival >= 0)
-            stop.arrival_at = s.arrival;
-        if (s.departure >= 0)
-            stop.departure_at = s.departure;
-        route.stops.push_back(stop);
-    }
-    return route;
-}
-
 } // namespace
 
 TEST(RouteOrder, PlacesCallsByTimeFromTheStartAndReportsWhatDoesNotFit)
@@ -331,7 +304,7 @@ TEST(Routes, EveryGeneratedTrainComesBackAsGenerated)
     for (const NetworkTrain& train : network.trains) {
         const Route* route = book.find(train.number);
         ASSERT_NE(route, nullptr) << train.number;
-        EXPECT_EQ(*route, expected_route(train)) << train.number;
+        EXPECT_EQ(*route, ostrel::bench::route_of(train)) << train.number;
     }
     const auto past_midnight = std::count_if(network.trains.begin(), network.trains.end(), [](const NetworkTrain& t) {
         return t.stops.back().arrival / (24 * 60) > 0;
@@ -351,7 +324,7 @@ TEST(Routes, APageDisagreeingOnTheEndIsReportedAndTheRouteStaysRight)
             call.record.end_station = "某某站";
     }
     const RouteBook book = build_routes(calls);
-    Route expected = expected_route(train);
+    Route expected = ostrel::bench::route_of(train);
     expected.problems = {train.number + "：终到站在" + train.stops.back().station + "与" + third + "的页面上不同"};
     EXPECT_EQ(*book.find(train.number), expected);
 }

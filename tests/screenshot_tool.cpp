@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Renders the window as a user sees it after a query, for the README: ostrel-screenshot OUT.png [CHANGES.png]; the
-// second picture is the changes window comparing that list with an earlier export of the station.
+// Renders the window as a user sees it after a query, for the README: ostrel-screenshot OUT.png [CHANGES.png
+// [ROUTE.png]]; the second picture is the changes window comparing that list with an earlier export of the station,
+// the third the route of one of its trains from a sweep.
+#include "archive/archive.h"
 #include "export/exporter.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "window/changes_window.h"
 #include "window/compare_launcher.h"
 #include "window/ostrel.h"
+#include "window/route_launcher.h"
+#include "window/route_window.h"
 #include "window/train_list.h"
 
 #include <QAction>
@@ -73,16 +77,65 @@ bool save_changes_window(ostrel::Ostrel& window, QWidget& root, const QString& p
     return changes->grab().save(path);
 }
 
+// Z281's calls as a sweep of its stations found them, passing 北京 as the demo list has it.
+bool store_demo_sweep(const QString& archive_path)
+{
+    struct Call {
+        const char* station;
+        const char* arrival;
+        const char* departure;
+    };
+    const Call calls[] = {{"北京西", "----", "09:30"}, {"北京", "10:02", "10:12"}, {"石家庄", "12:20", "12:26"},
+                          {"郑州", "15:40", "15:48"},  {"武昌", "20:05", "20:15"}, {"长沙", "23:10", "23:18"},
+                          {"衡阳", "01:02", "01:06"},  {"郴州", "02:40", "02:44"}, {"韶关东", "04:25", "04:29"},
+                          {"广州", "06:35", "----"}};
+    QString notice;
+    QString error;
+    const auto archive = ostrel::Archive::open(archive_path, notice);
+    const auto sweep = archive ? archive->open_sweep(QStringLiteral("2026年12月"), error) : std::nullopt;
+    if (!sweep)
+        return false;
+    QStringList stations;
+    for (const Call& call : calls)
+        stations.append(QString::fromUtf8(call.station));
+    if (!archive->add_sweep_stations(sweep->id, stations, error))
+        return false;
+    for (const Call& call : calls) {
+        const std::string type = call.station == std::string_view("北京西") ? "始发车"
+                                 : call.station == std::string_view("广州") ? "终到车"
+                                                                            : "过路车";
+        const ostrel::ReadToStore read{QString::fromUtf8(call.station),
+                                       QDateTime::currentDateTimeUtc(),
+                                       QStringLiteral("https://www.chalieche.com/search/station/"),
+                                       {},
+                                       {{"Z281", type, "北京西", "广州", call.arrival, call.departure}}};
+        if (!archive->store_in_sweep(sweep->id, read, error))
+            return false;
+    }
+    return archive->set_sweep_finished(sweep->id, true, error);
+}
+
+bool save_route_window(ostrel::Ostrel& window, const QString& path)
+{
+    ostrel::RouteWindow* route = window.route_launcher->open_route(QStringLiteral("Z281"));
+    route->resize(560, 400);
+    QTest::qWait(300);
+    return route->grab().save(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2 && argc != 3)
+    if (argc < 2 || argc > 4)
         return 2;
     // The demo read goes to an archive of its own, never the user's.
     QTemporaryDir archive_folder;
-    qputenv("OSTREL_ARCHIVE", archive_folder.filePath(QStringLiteral("archive.sqlite")).toUtf8());
+    const QString archive = archive_folder.filePath(QStringLiteral("archive.sqlite"));
+    qputenv("OSTREL_ARCHIVE", archive.toUtf8());
+    if (argc == 4 && !store_demo_sweep(archive))
+        return 1;
     ostrel::testing::HttpsServer server;
     server.set_response(ostrel::testing::kSearchPath, ostrel::testing::Response::page(demo_page()));
     QWidget root;
@@ -95,5 +148,7 @@ int main(int argc, char** argv)
     QTest::qWait(300);
     if (!root.grab().save(QString::fromLocal8Bit(argv[1])))
         return 1;
-    return argc == 2 || save_changes_window(window, root, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (argc >= 3 && !save_changes_window(window, root, QString::fromLocal8Bit(argv[2])))
+        return 1;
+    return argc < 4 || save_route_window(window, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }

@@ -260,14 +260,34 @@ std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
             break;
         }
         archive.reset();
-        QString moved_to;
-        if (!move_aside(path, moved_to)) {
-            notice = QStringLiteral("存档%1已损坏，且无法改名保留；本次不存档").arg(shown);
+        if (!set_aside(path, notice))
             return nullptr;
-        }
-        notice = QStringLiteral("存档已损坏，已改名保留为%1，新存档已开始").arg(QDir::toNativeSeparators(moved_to));
     }
     return nullptr;
+}
+
+bool Archive::set_aside(const QString& path, QString& notice)
+{
+    QString moved_to;
+    if (!move_aside(path, moved_to)) {
+        notice = QStringLiteral("存档%1已损坏，且无法改名保留；本次不存档").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    notice = QStringLiteral("存档已损坏，已改名保留为%1，新存档已开始").arg(QDir::toNativeSeparators(moved_to));
+    return true;
+}
+
+std::unique_ptr<Archive> Archive::restart_damaged(std::unique_ptr<Archive> damaged, QString& notice)
+{
+    const QString path = damaged->path_;
+    damaged.reset(); // closed before it is renamed: Windows renames no open file
+    if (!set_aside(path, notice))
+        return nullptr;
+    QString reopened;
+    std::unique_ptr<Archive> fresh = open(path, reopened);
+    if (!fresh)
+        notice = reopened;
+    return fresh;
 }
 
 Archive::Verdict Archive::check_and_migrate(QString& reason)
@@ -400,6 +420,7 @@ bool Archive::in_transaction(const std::function<bool(QString&)>& work, QString&
         return false;
     if (work(error) && exec("COMMIT", error))
         return true;
+    damage_met_ = damage_met_ || is_damage(sqlite3_errcode(db_.get()));
     QString ignored;
     exec("ROLLBACK", ignored);
     return false;

@@ -134,6 +134,13 @@ public:
 
     const QString& path() const { return path_; }
 
+    // Whether a store met damage that the check at open leaves to use (it reads the lists' tables, not every page),
+    // so that every later store would fail as well.
+    bool damage_met() const { return damage_met_; }
+    // Sets a file whose damage was met in use aside as open() does with damage found at once, and begins a new one.
+    // Nothing when that fails; `notice` says what happened either way.
+    static std::unique_ptr<Archive> restart_damaged(std::unique_ptr<Archive> damaged, QString& notice);
+
 private:
     struct StatementDeleter {
         void operator()(sqlite3_stmt* statement) const;
@@ -170,8 +177,11 @@ private:
     QString last_error() const;
     void start_deadline(std::chrono::milliseconds limit);
 
+    static bool set_aside(const QString& path, QString& notice);
+
     QString path_;
     Database db_;
+    bool damage_met_ = false;
     std::chrono::steady_clock::time_point deadline_;
 };
 

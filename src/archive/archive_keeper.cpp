@@ -24,6 +24,22 @@ public:
         return archive_.get();
     }
 
+    // Stores `read`; when the store met damage that opening did not look for, the file is set aside, a new archive
+    // begins and the read goes there, so that neither this read nor the next is lost to it.
+    bool store(const ReadToStore& read, QString& notice)
+    {
+        QString error;
+        if (archive_->store(read, error))
+            return true;
+        if (!archive_->damage_met()) {
+            notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
+            return false;
+        }
+        archive_ = Archive::restart_damaged(std::move(archive_), notice);
+        open_notice_ = notice;
+        return archive_ && archive_->store(read, error);
+    }
+
 private:
     QString path_;
     bool opened_ = false;
@@ -56,9 +72,8 @@ void ArchiveKeeper::store(ReadToStore read)
         [this, read = std::move(read)] {
             QString notice;
             Archive* archive = worker_->archive(notice);
-            QString error;
-            if (archive && !archive->store(read, error))
-                notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
+            if (archive)
+                worker_->store(read, notice);
             if (!notice.isEmpty())
                 QMetaObject::invokeMethod(
                     this, [this, notice] { tell(notice); }, Qt::QueuedConnection);

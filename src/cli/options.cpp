@@ -155,12 +155,6 @@ QString help_text()
         "                          车次、原车次、始发站、终到站、原始发站、原终到站、变化、车站数；\n"
         "                          只比较两个扫描都读取成功的车站；给出 -o 时另写\n"
         "                          “全网变化_先前_后来.xlsx”\n"
-        "  --train 车次 [--sweep 名称]\n"
-        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
-        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
-        "  --between 起站 到站 [--sweep 名称]\n"
-        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
-        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
         "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
         "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
         "  --sweep 名称 [站名...]  扫描：逐站读取并存档，记下每站的结果；名称已有时续扫——已读的站不再访问，\n"
@@ -169,6 +163,12 @@ QString help_text()
         "  --discover              扫描时把读到的每个始发站、终到站也加入扫描（按广度优先）\n"
         "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
         "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
+        "  --train 车次 [--sweep 名称]\n"
+        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
+        "  --between 起站 到站 [--sweep 名称]\n"
+        "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
+        "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -200,17 +200,17 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption from_archive("from-archive", {}, "id");
     const QCommandLineOption changes("changes");
     const QCommandLineOption network_changes("network-changes");
-    const QCommandLineOption train("train", {}, "number");
-    const QCommandLineOption between("between");
     const QCommandLineOption profile("profile");
     const QCommandLineOption sweep("sweep", {}, "name");
     const QCommandLineOption discover("discover");
     const QCommandLineOption max_stations("max-stations", {}, "count");
     const QCommandLineOption sweeps("sweeps");
+    const QCommandLineOption train("train", {}, "number");
+    const QCommandLineOption between("between");
     const QList<QCommandLineOption> all = {
-        output,       from,    encoding, page,         combined, delay,           quiet,   help,
-        show_version, compare, archive,  no_archive,   history,  from_archive,    changes, train,
-        between,      sweep,   discover, max_stations, sweeps,   network_changes, profile};
+        output,       from,     encoding,     page,       combined, delay,        quiet,          help,
+        show_version, compare,  archive,      no_archive, history,  from_archive, changes,        profile,
+        sweep,        discover, max_stations, sweeps,     train,    between,      network_changes};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));

@@ -26,11 +26,6 @@ struct Options {
     bool changes = false;
     // --network-changes: stations holds the two sweeps' names, or none; output_dir is empty unless -o.
     bool network_changes = false;
-    // --train NUMBER, --between FROM TO: a route question answered from the archive, in the sweep named by --sweep
-    // (else the latest finished one).
-    QString train;
-    QStringList between;
-    QString sweep;
     // --profile: each station's trains per hour, "站名_概况.xlsx", beside its two files.
     bool profile = false;
     // --sweep: the sweep's name. Its stations are those given, added to those it holds, and with --discover every
@@ -38,6 +33,10 @@ struct Options {
     bool discover = false;
     int max_stations = 5000;
     bool list_sweeps = false; // --sweeps
+    // --train NUMBER, --between FROM TO: a route question answered from the archive, in the sweep named by --sweep
+    // (else the latest finished one).
+    QString train;
+    QStringList between;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

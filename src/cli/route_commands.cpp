@@ -3,6 +3,7 @@
 
 #include "cli/progress.h"
 #include "cli/run_archive.h"
+#include "profile/profile_figures.h"
 #include "route_lookup/stored_routes.h"
 #include "routes/route_text.h"
 #include "routes/trains_between.h"
@@ -126,8 +127,8 @@ std::optional<QString> take_route_options(const QCommandLineParser& parser, Opti
         return std::nullopt;
     if (train && between)
         return QStringLiteral("--train 与 --between 不能同用");
-    const QStringList others = {"page",         "combined", "from",    "history",
-                                "from-archive", "changes",  "compare", "no-archive"};
+    const QStringList others = {"page",    "combined", "from",       "history", "from-archive",
+                                "changes", "compare",  "no-archive", "profile"};
     for (const QString& other : others) {
         if (parser.isSet(other))
             return QStringLiteral("--train、--between 从存档中的扫描回答，不能与 --%1 同用").arg(other);

@@ -49,8 +49,15 @@ QString RunArchive::store(const ReadToStore& read)
     // What opening said (a damaged file set aside, or why there is no archive) is told with the first store.
     QString notice = open_notice_;
     QString error;
-    if (opened && !opened->store(read, error))
+    if (opened && !opened->store(read, error)) {
         notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
+        // Damage the check at open left to use: set aside as at open, and this read goes to the new archive.
+        if (opened->damage_met()) {
+            archive_ = Archive::restart_damaged(std::move(archive_), notice);
+            if (archive_ && !archive_->store(read, error))
+                notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
+        }
+    }
     return notice.isEmpty() ? notice : once(notice);
 }
 

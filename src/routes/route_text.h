@@ -8,12 +8,11 @@
 
 namespace ostrel {
 
-// How a route's figures are written, alike in the CLI and the window.
+// How a route's figures are written, alike in the CLI and the window (a run's length as profile_figures.h writes
+// durations).
 // "0", "+1", "+2".
 std::string day_text(int day);
 // "5分钟"; "----" where the train does not stop (its start and its end).
 std::string dwell_text(std::optional<int> minutes);
-// "45分", "2小时05分".
-std::string route_duration_text(int minutes);
 
 } // namespace ostrel

@@ -5,8 +5,9 @@
 # through the system proxy and its export, with the console's code page given back at exit; the profile workbook
 # beside the export, read back; one Ctrl+C, after which
 # the run ends once the file being written is done; and two Ctrl+C while the workbook is being written, after
-# which nothing is left behind; a sweep stopped by Ctrl+C and resumed, and compared with a second one; and the reads stored in an %APPDATA% under a user name in Chinese characters,
-# listed and exported again with the site gone.
+# which nothing is left behind; a sweep stopped by Ctrl+C and resumed, a train's route from it, and the sweep compared
+# with a second one; and the reads stored in an %APPDATA% under a user name in Chinese characters, listed and exported
+# again with the site gone.
 set -euo pipefail
 zip="$(realpath "$1")" trust_ca="$(realpath "$2")" driver="$(realpath "$3")" site="$4" wine_run="$(realpath "$5")"
 prefix="$6"
@@ -143,6 +144,14 @@ PY
 wine "$cli" --sweeps >sweeps.tsv 2>sweeps.err || fail "--sweeps: $(cat sweeps.err)"
 awk -F'\t' '$1 == "试扫" && $3 != "" && $4 == 3 && $5 == 3 { found = 1 } END { exit !found }' sweeps.tsv ||
     fail "the sweep is not listed finished: $(cat sweeps.tsv)"
+# The route of a train the sweep met, from its three stations, and a number it never met.
+wine "$cli" --train G1 --sweep 试扫 >route.tsv 2>route.err || fail "--train: $(cat route.err)"
+[[ "$(tr -d '\r' <route.tsv | head -1)" == $'站序\t站名\t到点\t开点\t停留\t日' ]] || fail "--train heading: $(cat route.tsv)"
+[[ "$(tr -d '\r' <route.tsv | awk -F'\t' 'NR > 1 { print $2 }' | LC_ALL=C sort | tr '\n' ' ')" == "丁 己 戊 " ]] ||
+    fail "--train stations: $(cat route.tsv)"
+status=0
+wine "$cli" --train Z9 --sweep 试扫 >/dev/null 2>missing.err || status=$?
+[[ $status == 1 ]] && grep -q '没有车次Z9' missing.err || fail "--train of a number never met: $status $(cat missing.err)"
 
 # A second sweep of the same stations, and the two compared: the site did not change, so no train is listed, and the
 # workbook is written with its three sheets.
@@ -170,4 +179,4 @@ out="$work/存档"
 wine "$cli" -q --from-archive "$id" -o "$(windows_path "$out")" 2>restore.err || fail "--from-archive: $(cat restore.err)"
 [[ "$(workbook_trains "$out/北京_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "the stored read's workbook"
 cmp -s "$out/北京_信息.txt" "$work/张三/文档/北京_信息.txt" || fail "the stored read's report differs from the live one"
-echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, sweep, network changes, archive passed"
+echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, sweep, route, network changes, archive passed"
