@@ -168,8 +168,8 @@ TEST_F(RouteCli, BetweenListsTrainsCallingAtOneThenTheOtherByDeparture)
         expected.push_back({a->departure % kDay, second ? t.second_number : t.number,
                             QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
                                 .arg(q(numbers), q(network_time(a->departure)), q(network_time(b->arrival)),
-                                     q(ostrel::route_duration_text(b->arrival - a->departure)),
-                                     q(t.stops.front().station), q(t.stops.back().station))});
+                                     q(ostrel::duration_text(b->arrival - a->departure)), q(t.stops.front().station),
+                                     q(t.stops.back().station))});
     }
     std::sort(expected.begin(), expected.end(), [](const Expected& x, const Expected& y) {
         return x.leaves != y.leaves ? x.leaves < y.leaves : x.numbers < y.numbers;

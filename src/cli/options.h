@@ -30,6 +30,7 @@ struct Options {
     bool profile = false;
     // --sweep: the sweep's name. Its stations are those given, added to those it holds, and with --discover every
     // start and end station met, up to max_stations in all. output_dir is empty unless -o.
+    QString sweep;
     bool discover = false;
     int max_stations = 5000;
     bool list_sweeps = false; // --sweeps

@@ -92,7 +92,7 @@ QString between_lines(const std::vector<TrainBetween>& trains, const QString& fr
         const Route& route = *t.route;
         lines += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
                      .arg(field(route.numbers()), field(route.stops[t.from_stop].departure),
-                          field(route.stops[t.to_stop].arrival), text(route_duration_text(t.minutes)),
+                          field(route.stops[t.to_stop].arrival), text(duration_text(t.minutes)),
                           field(route.start_station), field(route.end_station));
     }
     return lines;
