@@ -57,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # libqt6svg6 draws the SVG icon, fonts-noto-cjk the Chinese texts and qt6-translations-l10n gives Qt's own buttons
 # and menus their Chinese words; the linker can see none of them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, libxml2, libxlsxwriter4, libminizip1, libgumbo1, libsqlite3-0, fonts-noto-cjk, qt6-translations-l10n")
+    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, libxml2, libxlsxwriter4, libminizip1, libgumbo1, libsqlite3-0, zlib1g, fonts-noto-cjk, qt6-translations-l10n")
 
 include(CPack)
 

@@ -420,7 +420,8 @@ bool Archive::in_transaction(const std::function<bool(QString&)>& work, QString&
         return false;
     if (work(error) && exec("COMMIT", error))
         return true;
-    damage_met_ = damage_met_ || is_damage(sqlite3_errcode(db_.get()));
+    // The failing statement's code is gone once it is finalised; its text is not.
+    damage_met_ = damage_met_ || error == damaged_file_text();
     QString ignored;
     exec("ROLLBACK", ignored);
     return false;

@@ -40,6 +40,11 @@ bool is_damage(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+QString damaged_file_text()
+{
+    return QStringLiteral("存档文件已损坏");
+}
+
 QString describe(sqlite3* db, int code)
 {
     switch (code & 0xff) {
@@ -59,7 +64,7 @@ QString describe(sqlite3* db, int code)
         return QStringLiteral("存档文件不可写");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return QStringLiteral("存档文件已损坏");
+        return damaged_file_text();
     case SQLITE_INTERRUPT:
         return QStringLiteral("存档操作超时");
     default:

@@ -27,5 +27,7 @@ void bind_blob(sqlite3_stmt* statement, int index, const QByteArray& bytes);
 bool is_damage(int code);
 // What the user is told, by the kind of failure; the rest in SQLite's words.
 QString describe(sqlite3* db, int code);
+// What describe() says of damage, so that a failure's text tells it after its code has been overwritten.
+QString damaged_file_text();
 
 } // namespace ostrel::sql_values
