@@ -105,6 +105,30 @@ void sql(const QString& path, const char* statements)
     sqlite3_close(db);
 }
 
+// Overwrites one page of the file with bytes no page has.
+void garble_page(const QString& path, qint64 page)
+{
+    QByteArray bytes = contents(path);
+    for (qsizetype i = (page - 1) * 4096; i < page * 4096; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+}
+
+// The first number the query gives, as a page of the file.
+qint64 page_of(const QString& path, const char* query)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &statement, nullptr), SQLITE_OK);
+    const qint64 page = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_GT(page, 0) << query;
+    return page;
+}
+
 } // namespace
 
 TEST(Archive, KeepsEachReadWholeNewestFirstAndNarrowsByStation)
@@ -366,24 +390,8 @@ TEST(Archive, AStoredReadOnADamagedPageIsToldWhenReadAndTheRestStaysUsable)
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(store(*archive, a_read(QStringLiteral("站%1").arg(i), trains(50, i))));
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt* page = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT pageno FROM dbstat WHERE name = 'read_data' AND pagetype = 'leaf'"
-                                 " ORDER BY pageno LIMIT 1",
-                                 -1, &page, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(page), SQLITE_ROW);
-    const qint64 first_leaf = sqlite3_column_int64(page, 0);
-    sqlite3_finalize(page);
-    sqlite3_close(db);
-    QByteArray bytes = contents(path);
-    for (qsizetype i = (first_leaf - 1) * 4096; i < first_leaf * 4096; ++i)
-        bytes[i] = static_cast<char>(i * 7);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
+    garble_page(path, page_of(path, "SELECT pageno FROM dbstat WHERE name = 'read_data' AND pagetype = 'leaf'"
+                                    " ORDER BY pageno LIMIT 1"));
 
     const auto archive = open_archive(path);
     ASSERT_TRUE(archive);
@@ -411,21 +419,7 @@ TEST(Archive, DamageMetByAStoreSetsTheFileAsideAndTheReadGoesToANewArchive)
         for (int i = 0; i < 5; ++i)
             ASSERT_TRUE(store(*archive, a_read(QStringLiteral("站%1").arg(i), trains(50, i))));
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt* root = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'read_data'", -1, &root, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(root), SQLITE_ROW);
-    const qint64 page = sqlite3_column_int64(root, 0);
-    sqlite3_finalize(root);
-    sqlite3_close(db);
-    QByteArray bytes = contents(path);
-    for (qsizetype i = (page - 1) * 4096; i < page * 4096; ++i)
-        bytes[i] = static_cast<char>(i * 7);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
+    garble_page(path, page_of(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'read_data'"));
 
     std::unique_ptr<Archive> archive = open_archive(path);
     ASSERT_TRUE(archive);

@@ -18,11 +18,6 @@ int columns(const QString& text)
     return width;
 }
 
-QString one_line(QString text)
-{
-    return text.replace(u'\n', u' ');
-}
-
 QString clock(qint64 milliseconds)
 {
     const qint64 seconds = milliseconds / 1000;
@@ -32,6 +27,41 @@ QString clock(qint64 milliseconds)
 }
 
 } // namespace
+
+QString one_line(QString text)
+{
+    return text.replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
+QString station_done_line(const QString& station, const TrainCounts& counts)
+{
+    return QStringLiteral("%1\t共%2\t始发%3\t终到%4\t过路%5\tok\n")
+        .arg(one_line(station))
+        .arg(counts.total)
+        .arg(counts.starting)
+        .arg(counts.ending)
+        .arg(counts.passing);
+}
+
+QString station_failed_line(const QString& station, const QString& message)
+{
+    return QStringLiteral("%1\t失败：%2\n").arg(one_line(station), one_line(message));
+}
+
+void InPlaceLine::show(const QString& text)
+{
+    const int width = columns(text);
+    print(stream_, u'\r' + text + QString(std::max(0, shown_width_ - width), u' '));
+    shown_width_ = width;
+}
+
+void InPlaceLine::clear()
+{
+    if (shown_width_ == 0)
+        return;
+    print(stream_, u'\r' + QString(shown_width_, u' ') + u'\r');
+    shown_width_ = 0;
+}
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -65,19 +95,14 @@ void Progress::station_done(const QString& station, const TrainCounts& counts)
     ++succeeded_;
     if (quiet_ || terminal_)
         return;
-    print(stdout, QStringLiteral("%1\t共%2\t始发%3\t终到%4\t过路%5\tok\n")
-                      .arg(one_line(station))
-                      .arg(counts.total)
-                      .arg(counts.starting)
-                      .arg(counts.ending)
-                      .arg(counts.passing));
+    print(stdout, station_done_line(station, counts));
 }
 
 void Progress::station_failed(const QString& station, const QString& message)
 {
     ++failed_stations_;
     if (!quiet_ && !terminal_)
-        print(stdout, QStringLiteral("%1\t失败：%2\n").arg(one_line(station), one_line(message)));
+        print(stdout, station_failed_line(station, message));
     failed(QStringLiteral("%1：%2").arg(station, one_line(message)));
 }
 
@@ -122,18 +147,13 @@ void Progress::redraw()
 {
     const QString line =
         QStringLiteral("[%1/%2] %3  %4").arg(index_ + 1).arg(total_).arg(one_line(station_), clock(elapsed_.elapsed()));
-    const int width = columns(line);
-    // Only a carriage return: what the last line had beyond this one is blanked with spaces.
-    print(stdout, u'\r' + line + QString(std::max(0, shown_width_ - width), u' '));
-    shown_width_ = width;
+    line_.show(line);
 }
 
 void Progress::clear_line()
 {
-    if (!terminal_ || shown_width_ == 0)
-        return;
-    print(stdout, u'\r' + QString(shown_width_, u' ') + u'\r');
-    shown_width_ = 0;
+    if (terminal_)
+        line_.clear();
 }
 
 } // namespace ostrel::cli

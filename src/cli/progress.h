@@ -6,9 +6,29 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <cstdio>
 #include <optional>
 
 namespace ostrel::cli {
+
+// One line redrawn in place on a terminal's stream: a carriage return, never a new line, and what the last line
+// had beyond the new one blanked with spaces.
+class InPlaceLine {
+public:
+    explicit InPlaceLine(std::FILE* stream) : stream_(stream) {}
+    void show(const QString& text);
+    void clear();
+
+private:
+    std::FILE* stream_;
+    int shown_width_ = 0;
+};
+
+// The plain lines scripts read, one a station, tab-separated: its counts and "ok", or its failure.
+QString station_done_line(const QString& station, const TrainCounts& counts);
+QString station_failed_line(const QString& station, const QString& message);
+// Line breaks in a name or a message become spaces, so that each stays on its line.
+QString one_line(QString text);
 
 // What the run shows. On a terminal, one line with the count, the station and the elapsed time, redrawn in place
 // every second; otherwise one plain line per station for scripts: the name, the counts and "ok", or the name and
@@ -39,7 +59,7 @@ private:
     QString station_;
     QElapsedTimer elapsed_;
     QTimer ticker_;
-    int shown_width_ = 0;
+    InPlaceLine line_{stdout};
     qsizetype succeeded_ = 0;
     qsizetype failed_stations_ = 0;
     qsizetype skipped_ = 0;

@@ -10,19 +10,6 @@ namespace ostrel::cli {
 
 namespace {
 
-int columns(const QString& text)
-{
-    int width = 0;
-    for (const char32_t c : text.toUcs4())
-        width += c >= 0x1100 ? 2 : 1;
-    return width;
-}
-
-QString one_line(QString text)
-{
-    return text.replace(u'\n', u' ').replace(u'\r', u' ');
-}
-
 QString clock(qint64 seconds)
 {
     const QString minutes_seconds = QStringLiteral("%1:%2")
@@ -65,19 +52,14 @@ void SweepProgress::station_done(const QString& station, const TrainCounts& coun
     ++resolved_;
     if (quiet_ || terminal_)
         return;
-    print(stdout, QStringLiteral("%1\t共%2\t始发%3\t终到%4\t过路%5\tok\n")
-                      .arg(one_line(station))
-                      .arg(counts.total)
-                      .arg(counts.starting)
-                      .arg(counts.ending)
-                      .arg(counts.passing));
+    print(stdout, station_done_line(station, counts));
 }
 
 void SweepProgress::station_failed(const QString& station, const QString& message)
 {
     ++resolved_;
     if (!quiet_ && !terminal_)
-        print(stdout, QStringLiteral("%1\t失败：%2\n").arg(one_line(station), one_line(message)));
+        print(stdout, station_failed_line(station, message));
     failed(QStringLiteral("%1：%2").arg(station, one_line(message)));
 }
 
@@ -121,18 +103,13 @@ QString SweepProgress::line() const
 
 void SweepProgress::redraw()
 {
-    const QString text = line();
-    const int width = columns(text);
-    print(stderr, u'\r' + text + QString(std::max(0, shown_width_ - width), u' '));
-    shown_width_ = width;
+    line_.show(line());
 }
 
 void SweepProgress::clear_line()
 {
-    if (!terminal_ || shown_width_ == 0)
-        return;
-    print(stderr, u'\r' + QString(shown_width_, u' ') + u'\r');
-    shown_width_ = 0;
+    if (terminal_)
+        line_.clear();
 }
 
 } // namespace ostrel::cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/progress.h"
 #include "model/train_summary.h"
 
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ private:
     QString station_;
     QElapsedTimer elapsed_;
     QTimer ticker_;
-    int shown_width_ = 0;
+    InPlaceLine line_{stderr};
 };
 
 } // namespace ostrel::cli

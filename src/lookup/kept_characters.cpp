@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/kept_characters.h"
 
+#include "lookup/utf8_append.h"
+
 namespace ostrel {
 
 namespace {
@@ -40,25 +42,6 @@ char32_t next_code_point(std::string_view text, std::size_t& at)
         c = (c << 6) | (byte(at + i) & 0x3F);
     at += length;
     return c;
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool is_stand_in(char32_t c)

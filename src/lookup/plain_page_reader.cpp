@@ -3,6 +3,7 @@
 
 #include "lookup/kept_characters.h"
 #include "lookup/table_text.h"
+#include "lookup/utf8_append.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,25 +132,6 @@ bool starts_with_lower(std::string_view text, std::size_t at, std::string_view l
             return false;
     }
     return true;
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Numeric references whose value the tree builder keeps as written; the others it replaces or warns about.
