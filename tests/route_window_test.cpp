@@ -119,6 +119,25 @@ TEST(RouteWindow, DoubleClickOpensTheRouteFromTheSweepWithTheListsStationMarked)
     EXPECT_EQ(start->text(2), QStringLiteral("----"));
     EXPECT_EQ(start->text(4), QStringLiteral("----"));
     EXPECT_EQ(start->text(5), QStringLiteral("0"));
+
+    // A failed read of another station leaves these rows in view: their station stays the one marked.
+    window->close();
+    const std::string other = train.stops[1].station;
+    Response failure;
+    failure.status = 500;
+    server.set_response(search_target(other.c_str()), failure);
+    ASSERT_TRUE(f.query(q(other)));
+    ASSERT_EQ(f.boxes.boxes().size(), 1);
+    f.boxes.clear();
+    const QModelIndex again = row_of(f, train.number);
+    ASSERT_TRUE(again.isValid());
+    const QPoint still = f.window->tree->visualRect(again).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, still);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, still);
+    window = f.root->findChild<RouteWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->marked_row(), 2);
 }
 
 TEST(RouteWindow, TheMenuCommandShowsATrainUnderTwoNumbersByItsSecond)

@@ -501,7 +501,8 @@ QString Ostrel::archive_note() const
 
 void Ostrel::create_route_action()
 {
-    route_launcher = new RouteLauncher(root, *archive_, *tree, [this] { return station_name; });
+    // The station of the rows shown, not of the entry: after a failed read the list is still the earlier station's.
+    route_launcher = new RouteLauncher(root, *archive_, *tree, [this] { return shown_station_; });
 }
 
 void Ostrel::open_history()
