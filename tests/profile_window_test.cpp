@@ -17,11 +17,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace ostrel;
 using ostrel::testing::WindowFixture;
@@ -161,7 +164,8 @@ TEST(ProfileWindow, ColumnsPaintedByClassOrByKindInBothPalettes)
     f.profile->resize(1000, 420);
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette palette = fusion->standardPalette();
         if (dark) {
             palette.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
             palette.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
