@@ -33,7 +33,7 @@ Route run(const std::string& no, int shift = 0)
 {
     const auto at = [shift](int minutes) {
         minutes = (minutes + shift + 24 * 60) % (24 * 60);
-        char text[6];
+        char text[16]; // room for any int, so the compiler sees no truncation
         std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
         return std::string(text);
     };
