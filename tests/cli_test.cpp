@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "archive/archive.h"
 #include "cli/sheet_names.h"
 #include "cli/station_list.h"
 #include "support/files.h"
@@ -29,6 +30,8 @@ using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
 using ostrel::testing::search_target;
 using ostrel::testing::station_page;
+using ostrel::testing::station_page_around;
+using ostrel::testing::station_row;
 using namespace std::chrono_literals;
 
 namespace {
@@ -705,6 +708,40 @@ TEST(OstrelCli, StoresEachReadAndExportsItAgainOffline)
     Finished missing = run_cli({"--archive", archive, "--from-archive", "7", "-o", offline}, out.path());
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, "ostrel-cli: 存档中没有编号为7的读取\n");
+}
+
+// A small read is stored beside its files, a large one before them; both with the page compressed while it was
+// read, and both wholly in the archive's file once the run ends.
+TEST(OstrelCli, StoresSmallAndLargeReadsWithTheirPagesWhole)
+{
+    QTemporaryDir out;
+    const QString archive_path = out.filePath("archive.sqlite");
+    QByteArray many_rows;
+    for (int train = 0; train < 2500; ++train)
+        many_rows += station_row({"G" + QByteArray::number(train), "武汉", "北京", "----", "08:00"});
+    const QByteArray pages[] = {contents(write_page(out.path())), station_page_around(many_rows)};
+    for (const QByteArray& page : pages) {
+        const QString file = out.filePath("station.html");
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write(page) == page.size());
+        saved.close();
+        const Finished run =
+            run_cli({"--archive", archive_path, "--page", file, "-q", "-o", out.filePath("files"), "武汉"}, out.path());
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(out.filePath("files/武汉_列车信息.xlsx")));
+        EXPECT_FALSE(QFile::exists(archive_path + "-wal"));
+    }
+    QString notice;
+    const std::unique_ptr<ostrel::Archive> archive = ostrel::Archive::open(archive_path, notice);
+    ASSERT_TRUE(archive) << notice.toStdString();
+    const std::size_t trains[] = {3, 2500};
+    for (qint64 id : {1, 2}) {
+        QString error;
+        const std::optional<ostrel::ArchivedRead> stored = archive->read(id, error);
+        ASSERT_TRUE(stored) << error.toStdString();
+        EXPECT_EQ(stored->page_utf8, pages[id - 1]);
+        EXPECT_EQ(stored->records.size(), trains[id - 1]);
+    }
 }
 
 TEST(OstrelCli, ReadingAnArchiveThatIsNotThereSaysSoAndMakesNothing)

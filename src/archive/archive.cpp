@@ -31,6 +31,9 @@ constexpr int kBusyTimeoutMs = 4000;
 constexpr std::chrono::minutes kMigrationLimit{5};
 // Far above any station's page (the fetcher caps bodies at a few MiB) and its records.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+// zlib's fastest level: a timetable's rows repeat so much that the default level saves little space and costs most
+// of the time a large station's read takes to store.
+constexpr int kCompression = 1;
 
 const char* const kSchemaVersion1[] = {
     // Small rows, so the history lists fast and a sighting rewrites little.
@@ -206,6 +209,11 @@ bool move_aside(const QString& path, QString& moved_to)
 }
 
 } // namespace
+
+QByteArray compress_page(const QByteArray& page_utf8)
+{
+    return qCompress(page_utf8, kCompression);
+}
 
 void Archive::StatementDeleter::operator()(sqlite3_stmt* statement) const
 {
@@ -512,12 +520,14 @@ bool Archive::insert_read(const ReadToStore& read, const QByteArray& packed, con
         return false;
     read_id = sqlite3_last_insert_rowid(db_.get());
     sqlite3_bind_int64(data.get(), 1, read_id);
-    // zlib's fastest level: a timetable's rows repeat so much that the default level saves little space and costs
-    // most of the time a large station's read takes to store.
-    constexpr int kCompression = 1;
     bind_blob(data.get(), 2, qCompress(packed, kCompression));
-    bind_blob(data.get(), 3, qCompress(read.page_utf8, kCompression));
+    bind_blob(data.get(), 3, read.compressed_page.isEmpty() ? compress_page(read.page_utf8) : read.compressed_page);
     return step_done(data, error);
+}
+
+void Archive::write_through()
+{
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 bool Archive::add_calls(qint64 read_id, const std::vector<TrainRecord>& records, QString& error)

@@ -28,7 +28,12 @@ struct ReadToStore {
     QString address; // the page's address on the site, or the saved page's file
     QByteArray page_utf8;
     std::vector<TrainRecord> records;
+    // compress_page(page_utf8), when made ahead off the path that waits for the store; page_utf8 is then not used.
+    QByteArray compressed_page = {};
 };
+
+// The page as the archive keeps it.
+QByteArray compress_page(const QByteArray& page_utf8);
 
 // A stored read as the history lists it: the records it holds were read first at read_at and last at last_seen_at,
 // times_seen times in all.
@@ -98,6 +103,8 @@ public:
     // One transaction. Records equal to the station's last stored read only add a sighting to it. On failure,
     // nothing of this read is stored and `error` says why.
     bool store(const ReadToStore& read, QString& error);
+    // Copies what the log holds into the file itself now, which closing would otherwise do, syncing twice.
+    void write_through();
 
     // Newest first (by the last time read); only `station`'s when it is not empty.
     std::vector<StoredRead> reads(const QString& station, QString& error);

@@ -31,8 +31,8 @@ namespace ostrel::cli {
 namespace {
 
 constexpr int kFailedStatus = 1;
-// Pages up to this size (a large station's is a quarter of it) are stored while the files are written.
-constexpr qsizetype kConcurrentStoreLimit = qsizetype(1) << 20;
+// Reads of up to this many trains (a large station has about 600) are stored while their files are written.
+constexpr std::size_t kConcurrentStoreTrains = 2000;
 
 } // namespace
 
@@ -90,17 +90,17 @@ void Batch::next()
         QFile page(options_.page_file);
         if (!page.open(QIODevice::ReadOnly)) {
             const QString reason = why_unreadable(options_.page_file);
-            take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, reason)});
+            take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, reason)}, {});
             return;
         }
         // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
         // the files are written.
         QByteArray page_utf8 = decode_page(page.readAll(), QByteArray());
         page.close();
+        start_compressing(page_utf8);
         StationQuery query = read_station_page(page_utf8, station);
-        store(query, page_utf8, QUrl::fromLocalFile(QFileInfo(options_.page_file).absoluteFilePath()).toString());
         page_utf8 = {};
-        take(std::move(query));
+        take(std::move(query), QUrl::fromLocalFile(QFileInfo(options_.page_file).absoluteFilePath()).toString());
         return;
     }
     // A pause between two requests, none before the first.
@@ -121,13 +121,14 @@ void Batch::fetch()
 
 void Batch::receive(const FetchResult& result)
 {
+    if (result.failure == FetchResult::Failure::None)
+        start_compressing(result.page_utf8);
     StationQuery query = read_station_answer(result, options_.stations[index_]);
     // The window's message first, then why, which the window does not say.
     if (query.failure && result.failure != FetchResult::Failure::None)
         *query.failure += QStringLiteral("（%1）").arg(fetch_failure_reason(result.failure));
     unreachable_in_row_ = is_site_unreachable(result.failure) ? unreachable_in_row_ + 1 : 0;
-    store(query, result.page_utf8, station_search_url(source_url_, options_.stations[index_]).toString());
-    take(std::move(query));
+    take(std::move(query), station_search_url(source_url_, options_.stations[index_]).toString());
 }
 
 void Batch::skip_the_rest()
@@ -144,29 +145,50 @@ void Batch::skip_the_rest()
     end(kFailedStatus);
 }
 
-void Batch::store(const StationQuery& query, const QByteArray& page_utf8, const QString& address)
+void Batch::start_compressing(const QByteArray& page_utf8)
 {
-    if (query.failure)
+    if (!archive_.enabled())
         return;
-    ReadToStore read{options_.stations[index_], QDateTime::currentDateTimeUtc(), address, page_utf8, query.records};
+    // While the page is read: compressing a large station's page takes about as long as reading it, and its bytes
+    // are held until it is read anyway. They are let go of as soon as they are compressed.
+    compressing_ = std::async(std::launch::async, [page = page_utf8]() mutable {
+        QByteArray compressed = compress_page(page);
+        page = {};
+        return compressed;
+    });
+}
+
+void Batch::store(std::vector<TrainRecord> records, const QString& address)
+{
+    std::future<QByteArray> compressing = std::move(compressing_);
     // The earlier read is looked up first, so that this read, once stored, is never the one it is compared with.
     if (options_.changes)
-        changes_ = find_changes(archive_, options_.stations[index_], query.records);
-    // A large page is stored before the files, so that its bytes are gone before the workbook's peak of memory.
-    if (options_.changes || page_utf8.size() > kConcurrentStoreLimit) {
-        if (const QString notice = archive_.store(read); !notice.isEmpty())
-            progress_.failed(notice);
+        changes_ = find_changes(archive_, options_.stations[index_], records);
+    if (!archive_.enabled())
         return;
-    }
-    // Otherwise on a thread of its own while the files are written: the two share nothing, and a failed store
-    // costs neither the files nor the run.
-    storing_ = std::async(std::launch::async, [this, read = std::move(read)] {
+    const bool large = records.size() > kConcurrentStoreTrains;
+    ReadToStore read{options_.stations[index_], QDateTime::currentDateTimeUtc(), address, {}, std::move(records)};
+    auto store_read = [this, read = std::move(read), compressing = std::move(compressing)]() mutable {
+        // Taken out of the task, which lives until the notice is asked for, so the records are let go of here.
+        ReadToStore taken = std::move(read);
         try {
-            return archive_.store(read);
+            if (compressing.valid())
+                taken.compressed_page = compressing.get();
+            return archive_.store(taken);
         } catch (const std::exception& e) {
-            return QStringLiteral("%1未存档：%2").arg(read.station, QString::fromLocal8Bit(e.what()));
+            return QStringLiteral("%1未存档：%2").arg(taken.station, QString::fromLocal8Bit(e.what()));
         }
-    });
+    };
+    // A large read is stored before the files, so that what storing it takes is let go of before the workbook's
+    // peak of memory. Any other on a thread of its own while the files are written: the two share nothing, and a
+    // failed store costs neither the files nor the run.
+    if (large) {
+        std::promise<QString> stored;
+        stored.set_value(store_read());
+        storing_ = stored.get_future();
+    } else {
+        storing_ = std::async(std::launch::async, std::move(store_read));
+    }
 }
 
 void Batch::report_stored()
@@ -177,11 +199,11 @@ void Batch::report_stored()
         progress_.failed(notice);
 }
 
-void Batch::take(StationQuery query)
+void Batch::take(StationQuery query, const QString& address)
 {
     const QString& station = options_.stations[index_];
     if (query.failure) {
-        report_stored();
+        compressing_ = {}; // a failed read is not stored
         any_failed_ = true;
         progress_.station_failed(station, *query.failure);
     } else {
@@ -191,7 +213,8 @@ void Batch::take(StationQuery query)
         std::vector<SheetRow> rows = sheet_rows(query.records);
         const std::optional<StationProfile> profile =
             options_.profile ? std::optional(station_profile(query.records)) : std::nullopt;
-        query.records = {}; // the rows hold the same texts: no need for both while the workbook is written
+        // The rows hold the same texts: the records go to the archive, not copied, while the workbook is written.
+        store(std::move(query.records), address);
         const std::optional<std::string> failure = guarded_export([&]() -> std::optional<std::string> {
             std::optional<std::string> failed;
             if (options_.combined_file.isEmpty()) {

@@ -45,12 +45,16 @@ private:
     void next();
     void fetch();
     void receive(const FetchResult& result);
-    void take(StationQuery query);
+    // The read's files, and its records stored; `address` is where the page came from.
+    void take(StationQuery query, const QString& address);
     void skip_the_rest();
     // --changes: the station's line, and its changes workbook. Gives the combined sheet's row.
     std::vector<std::string> take_changes(const QString& station);
-    // Starts storing a read in the archive; report_stored waits for it and tells what it said.
-    void store(const StationQuery& query, const QByteArray& page_utf8, const QString& address);
+    // Starts compressing a page for the archive before it is read.
+    void start_compressing(const QByteArray& page_utf8);
+    // Starts storing the records read from the page last given to start_compressing; report_stored waits for it
+    // and tells what it said.
+    void store(std::vector<TrainRecord> records, const QString& address);
     void report_stored();
     void write_combined();
     void end(int exit_status);
@@ -68,7 +72,8 @@ private:
     std::vector<Done> done_;
     RunArchive archive_;
     StationChanges changes_;       // the station being read, found before its read is stored
-    std::future<QString> storing_; // the station's read on its way into the archive
+    std::future<QByteArray> compressing_; // the station's page, compressed for the archive while it is read
+    std::future<QString> storing_;        // the station's read on its way into the archive
 };
 
 // The whole program: tests run it against their own server and certificate. Makes its own QCoreApplication when it

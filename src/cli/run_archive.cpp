@@ -58,6 +58,10 @@ QString RunArchive::store(const ReadToStore& read)
                 notice = QStringLiteral("%1未存档：%2").arg(read.station, error);
         }
     }
+    // Here, on the storing thread while the files are written, rather than when the program ends and the archive
+    // closes: that sync would keep the user waiting.
+    if (archive_)
+        archive_->write_through();
     return notice.isEmpty() ? notice : once(notice);
 }
 

@@ -14,7 +14,8 @@ class RunArchive {
 public:
     explicit RunArchive(const Options& options);
 
-    // What to tell the user, if anything.
+    bool enabled() const { return enabled_; }
+    // What to tell the user, if anything. The read is in the file itself when it returns, not only in the log.
     QString store(const ReadToStore& read);
     // The station's latest stored read whose trains differ from `records`; `error` says why the archive could not
     // tell.

@@ -72,7 +72,10 @@ std::vector<TrainRecord> records_of(const std::vector<SheetRow>& rows)
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text,
                                            std::vector<SheetRow> rows, const QString& info_text)
 {
-    return export_schedule(directory, entry_text, station_rows(std::move(rows)), info_text);
+    // Sorted first, on a line of its own: a parameter may live until the end of the call's whole expression, and
+    // the unsorted rows' storage is not needed while the workbook is written.
+    const StationRows sorted = station_rows(std::move(rows));
+    return export_schedule(directory, entry_text, sorted, info_text);
 }
 
 std::optional<std::string> export_schedule(const QString& directory, const QString& entry_text, const StationRows& rows,

@@ -226,7 +226,8 @@ std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet, c
     return std::nullopt;
 }
 
-std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const ReplacingFile& file)
+// Each sheet's texts are let go of once the writer holds them, before it writes and compresses the package.
+std::optional<std::string> write_sheets(std::vector<Sheet>& sheets, const ReplacingFile& file)
 {
     Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
     if (!book)
@@ -244,9 +245,10 @@ std::optional<std::string> write_sheets(const std::vector<Sheet>& sheets, const 
             tint_formats.emplace(*tint, format);
         }
     }
-    for (const Sheet& sheet : sheets) {
+    for (Sheet& sheet : sheets) {
         if (auto failure = write_sheet(book.get(), sheet, tint_formats, file))
             return failure;
+        sheet.cells = {};
     }
     errno = 0;
     if (const lxw_error error = workbook_close(book.release()); error != LXW_NO_ERROR)
@@ -272,7 +274,7 @@ std::optional<std::string> write_workbook(const QString& target_path, const std:
 
 namespace {
 
-std::optional<std::string> write_prepared(ReplacingFile& file, const std::vector<Sheet>& prepared)
+std::optional<std::string> write_prepared(ReplacingFile& file, std::vector<Sheet>& prepared)
 {
     if (auto failure = file.open())
         return failure;
