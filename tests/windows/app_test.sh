@@ -133,14 +133,14 @@ start_program
 query '^GET '
 grep -qx 'GET /search/station/?name=Beijing' requests.log || fail "no station request: $(cat requests.log)"
 
-# 读取 is disabled while the request runs, so the focus has moved on to the list: back from there in reading order
-# to 读取 and the entry, then round to 退出程序 and 导出. An export before the answer has filled the table writes
+# 读取 is disabled while the request runs, so the focus has moved on to 历史…: back from there in reading order
+# to 读取 and the entry, then round to 概况…, 退出程序 and 导出. An export before the answer has filled the table writes
 # an empty workbook; then 导出, which has the focus back once the box is gone, is pressed again.
 listed() {
     /usr/bin/python3 -c "import sys, openpyxl; sys.exit(openpyxl.load_workbook(sys.argv[1]).active.max_row < 5)" \
         "$documents/Beijing_列车信息.xlsx" 2>/dev/null
 }
-xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
 for _ in $(seq 20); do
     wait_for_window '^提示$' || fail "no success box"
     xdotool key Return
