@@ -211,6 +211,15 @@ TEST(Archive, UnchangedRecordsAreOnlySightedAgain)
     EXPECT_EQ(reads[0].times_seen, 1);
     // 364 sightings together cost less than half of one more read.
     EXPECT_LT(a_year - one_read, (two_reads - a_year) / 2) << one_read << " " << a_year << " " << two_reads;
+
+    // A read whose list was hashed another way, as by an earlier version, is still known by its trains.
+    archive.reset();
+    sql(path, "UPDATE reads SET records_hash = zeroblob(32)");
+    archive = open_archive(path);
+    ASSERT_TRUE(store(*archive, a_read(station, trains(600), kMorning.addDays(367))));
+    reads = all_reads(*archive);
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ(reads[0].times_seen, 2);
 }
 
 TEST(Archive, FindsTheLatestStoredReadWhoseTrainsDiffer)

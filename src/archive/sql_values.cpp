@@ -28,6 +28,11 @@ void bind_text(sqlite3_stmt* statement, int index, const QByteArray& utf8)
                       SQLITE_TRANSIENT);
 }
 
+void bind_static_text(sqlite3_stmt* statement, int index, std::string_view utf8)
+{
+    sqlite3_bind_text(statement, index, utf8.empty() ? "" : utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+}
+
 void bind_blob(sqlite3_stmt* statement, int index, const QByteArray& bytes)
 {
     sqlite3_bind_blob(statement, index, bytes.isNull() ? "" : bytes.constData(), static_cast<int>(bytes.size()),

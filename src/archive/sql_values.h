@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <chrono>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,6 +23,8 @@ QDateTime time_column(sqlite3_stmt* statement, int column);
 
 // Text binds keep an empty string a string: SQLite would take an empty QByteArray's null pointer for NULL.
 void bind_text(sqlite3_stmt* statement, int index, const QByteArray& utf8);
+// Not copied: the text must stay as it is until the statement is stepped.
+void bind_static_text(sqlite3_stmt* statement, int index, std::string_view utf8);
 void bind_blob(sqlite3_stmt* statement, int index, const QByteArray& bytes);
 
 bool is_damage(int code);

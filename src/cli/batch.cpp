@@ -33,6 +33,8 @@ namespace {
 constexpr int kFailedStatus = 1;
 // Reads of up to this many trains (a large station has about 600) are stored while their files are written.
 constexpr std::size_t kConcurrentStoreTrains = 2000;
+// Pages over this size (a large station's is a quarter of it) are compressed for the archive while they are read.
+constexpr qsizetype kCompressAheadBytes = qsizetype(1) << 20;
 
 } // namespace
 
@@ -149,9 +151,11 @@ void Batch::start_compressing(const QByteArray& page_utf8)
 {
     if (!archive_.enabled())
         return;
-    // While the page is read: compressing a large station's page takes about as long as reading it, and its bytes
-    // are held until it is read anyway. They are let go of as soon as they are compressed.
-    compressing_ = std::async(std::launch::async, [page = page_utf8]() mutable {
+    // A large page while it is read: compressing it takes about as long as reading it, and its bytes are held until
+    // it is read anyway; they are let go of as soon as they are compressed. Any other on the storing thread, which a
+    // thread of its own would cost more than it saves.
+    const auto launch = page_utf8.size() > kCompressAheadBytes ? std::launch::async : std::launch::deferred;
+    compressing_ = std::async(launch, [page = page_utf8]() mutable {
         QByteArray compressed = compress_page(page);
         page = {};
         return compressed;
