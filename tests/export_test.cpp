@@ -156,8 +156,9 @@ TEST(Export, WritesRowsByTrainNumberAsTextCellsAndTheInfoText)
 TEST(Export, SheetHasFilterFrozenHeadingFittedWidthsAndNoNumberWarning)
 {
     ExportDir out;
-    // Six wide characters and twelve narrow ones take the same room.
-    ASSERT_EQ(out.run({{"G1", "过路车", "乌鲁木齐南站", "Urumqi South", "08:00", "08:05"}, train("G2")}), std::nullopt);
+    // Six wide characters and twelve narrow ones take the same room, narrow ones outside the BMP too.
+    ASSERT_EQ(out.run({{"G1", "过路车", "乌鲁木齐南站", "Urumqi South", "𝐀𝐁𝐂𝐃𝐄𝐅𝐆𝐇𝐈𝐉𝐊𝐋", "08:05"}, train("G2")}),
+              std::nullopt);
 
     const WorkbookContent book = read_workbook(out.path(kWorkbook));
     ASSERT_EQ(book.load_error, QString());
@@ -169,6 +170,7 @@ TEST(Export, SheetHasFilterFrozenHeadingFittedWidthsAndNoNumberWarning)
     const auto& width = book.column_widths;
     ASSERT_EQ(width.size(), 6u);
     EXPECT_DOUBLE_EQ(width.at("C"), width.at("D"));
+    EXPECT_DOUBLE_EQ(width.at("C"), width.at("E"));
     EXPECT_GT(width.at("C"), 12);
     EXPECT_LT(width.at("C"), 16);
     EXPECT_GT(width.at("C"), width.at("F"));

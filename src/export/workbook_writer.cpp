@@ -97,6 +97,37 @@ int display_width(const QString& text)
     return width;
 }
 
+// A cell's text as stored, its length as Excel counts it and its display width.
+struct PreparedCell {
+    std::string stored;
+    qsizetype length = 0;
+    int width = 0;
+};
+
+PreparedCell prepare_cell(const std::string& cell)
+{
+    const QString text = QString::fromUtf8(cell);
+    // Nearly every cell is valid UTF-8 with nothing to replace or escape, so it is stored as given, and one pass
+    // over it finds that and its width. U+FFFD in the text may stand for malformed input; such a cell goes the
+    // whole way.
+    bool as_given = true;
+    int width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        width += is_wide(c) ? 2 : 1;
+        as_given = as_given && c != 0 && c != 0xFFFD && c != 0xFFFE && c != 0xFFFF &&
+                   !(c == u'_' && i + 1 < text.size() && text[i + 1] == u'x');
+    }
+    if (as_given)
+        return {cell, text.size(), width};
+    const QString shown = shown_text(cell);
+    return {stored_text(shown), shown.size(), width};
+}
+
 // A note's text as stored: libxlsxwriter escapes no control character in a note, and XML cannot carry them.
 std::string note_text(const std::string& note)
 {
@@ -151,14 +182,14 @@ std::optional<std::string> prepare_sheet(const QString& name, std::vector<std::s
                                file_name);
         std::vector<std::string>& cells = sheet.cells.emplace_back(sheet.headings.size());
         for (int column = 0; column < columns; ++column) {
-            const QString text = shown_text(row[column]);
-            if (text.size() > kMaxCellLength)
+            PreparedCell prepared = prepare_cell(row[column]);
+            if (prepared.length > kMaxCellLength)
                 return row_failure(sheet.cells.size(), sheet.headings[column], too_long, file_name);
-            cells[column] = stored_text(text);
+            cells[column] = std::move(prepared.stored);
             // Escaping "_x" lengthens the stored text, which the writer limits as well.
             if (cells[column].size() > std::size_t(kMaxCellLength) && code_points(cells[column]) > kMaxCellLength)
                 return row_failure(sheet.cells.size(), sheet.headings[column], too_long, file_name);
-            sheet.widths[column] = std::max(sheet.widths[column], display_width(text) + 1.0);
+            sheet.widths[column] = std::max(sheet.widths[column], prepared.width + 1.0);
         }
     }
     for (double& width : sheet.widths)
