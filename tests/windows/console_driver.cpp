@@ -71,8 +71,10 @@ int wmain(int argc, wchar_t** argv)
     bool waited = true;
     if (presses > 0) {
         waited = false;
-        // Polled as fast as the system allows: the moment waited for may last only a fraction of a second.
-        for (int attempt = 0; attempt < 600000 && !waited; ++attempt) {
+        // Polled as fast as the system allows: the moment waited for may last only a fraction of a second. Up to two
+        // minutes, however long the program takes to get there.
+        const ULONGLONG deadline = GetTickCount64() + 120000;
+        while (!waited && GetTickCount64() < deadline) {
             waited = nonempty_match(wait_for);
             if (!waited && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0)
                 break;
