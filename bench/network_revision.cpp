@@ -60,7 +60,11 @@ void shift_from(NetworkTrain& train, std::size_t first, int minutes)
 
 std::string shift_text(int minutes)
 {
-    return minutes == 0 ? "0" : "+" + std::to_string(minutes);
+    if (minutes == 0)
+        return "0";
+    std::string text = "+";
+    text += std::to_string(minutes);
+    return text;
 }
 
 class Reviser {
@@ -88,7 +92,7 @@ public:
     {
         std::string number;
         do
-            number = "C" + std::to_string(1 + random_.below(9000));
+            number = std::string("C").append(std::to_string(1 + random_.below(9000)));
         while (!numbers_.insert(number).second);
         return number;
     }

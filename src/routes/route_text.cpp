@@ -5,7 +5,12 @@ namespace ostrel {
 
 std::string day_text(int day)
 {
-    return day == 0 ? "0" : (day > 0 ? "+" : "") + std::to_string(day);
+    if (day == 0)
+        return "0";
+    // Appended rather than "+" + text, on which MinGW's g++ 12 warns of an overlap that cannot happen.
+    std::string text = day > 0 ? "+" : "";
+    text += std::to_string(day);
+    return text;
 }
 
 std::string dwell_text(std::optional<int> minutes)

@@ -50,9 +50,11 @@ cells = "".join("<tr><td>%s</td><td></td><td>%s</td><td></td><td></td><td>%s</td
                 % (n, s, a, d, e) for n, s, a, d, e in rows)
 open("page.html", "w", encoding="utf-8").write(
     "<html><body><table><tr><th>车次</th></tr>%s</table></body></html>" % cells)
-# A large station, so that writing its workbook takes long enough to be interrupted even on a busy machine.
-cells = "".join("<tr><td>K%d</td><td></td><td>始发%d</td><td></td><td></td><td>10:00</td><td>10:12</td>"
-                "<td>终到%d</td></tr>" % (n, n % 500, n % 700) for n in range(60000))
+# A large station, so that writing its workbook takes long enough to be interrupted even on a busy machine: long
+# train numbers, each its own text in the workbook, lengthen the writing without adding to what reading the page
+# takes.
+cells = "".join("<tr><td>K%d%s</td><td></td><td>始发%d</td><td></td><td></td><td>10:00</td><td>10:12</td>"
+                "<td>终到%d</td></tr>" % (n, "次" * 40, n % 500, n % 700) for n in range(30000))
 open("big.html", "w", encoding="utf-8").write("<html><body><table><tr><th>车次</th></tr>%s</table></body></html>" % cells)
 PY
 start_site page.html "text/html; charset=UTF-8"
