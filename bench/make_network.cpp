@@ -15,20 +15,19 @@ int main(int argc, char** argv)
         std::cerr << "usage: ostrel-make-network STATIONS TRAINS MAX_STOPS ARCHIVE [SEED]\n";
         return 2;
     }
-    ostrel::bench::NetworkOptions options;
+    std::optional<ostrel::bench::NetworkOptions> options = ostrel::bench::network_size_options(argv);
     try {
-        options.stations = std::stoi(argv[1]);
-        options.trains = std::stoi(argv[2]);
-        options.max_stops = std::stoi(argv[3]);
-        options.min_stops = std::max(2, options.max_stops / 2);
-        if (argc == 6)
-            options.seed = std::stoull(argv[5]);
+        if (options && argc == 6)
+            options->seed = std::stoull(argv[5]);
     } catch (const std::exception&) {
+        options.reset();
+    }
+    if (!options) {
         std::cerr << "STATIONS, TRAINS, MAX_STOPS and SEED must be numbers\n";
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const ostrel::bench::Network network = ostrel::bench::generate_network(options);
+    const ostrel::bench::Network network = ostrel::bench::generate_network(*options);
     QString notice;
     QString error;
     const auto archive = ostrel::Archive::open(QString::fromLocal8Bit(argv[4]), notice);
@@ -41,7 +40,7 @@ int main(int argc, char** argv)
         calls += train.stops.size();
     std::cout << "stations " << network.stations.size() << ", trains " << network.trains.size() << ", calls " << calls
               << "\nrenumbered " << network.trains.front().number << " long "
-              << network.trains[static_cast<std::size_t>(options.renumbered)].number << " plain "
+              << network.trains[static_cast<std::size_t>(options->renumbered)].number << " plain "
               << network.trains.back().number << "\nbetween " << network.trains.back().stops.front().station << ' '
               << network.trains.back().stops.back().station << "\n";
     return 0;

@@ -16,18 +16,13 @@ int main(int argc, char** argv)
         std::cerr << "usage: ostrel-make-network-pair STATIONS TRAINS MAX_STOPS ARCHIVE\n";
         return 2;
     }
-    ostrel::bench::NetworkOptions options;
-    try {
-        options.stations = std::stoi(argv[1]);
-        options.trains = std::stoi(argv[2]);
-        options.max_stops = std::stoi(argv[3]);
-        options.min_stops = std::max(2, options.max_stops / 2);
-    } catch (const std::exception&) {
+    const std::optional<ostrel::bench::NetworkOptions> options = ostrel::bench::network_size_options(argv);
+    if (!options) {
         std::cerr << "STATIONS, TRAINS and MAX_STOPS must be numbers\n";
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const ostrel::bench::Network before = ostrel::bench::generate_network(options);
+    const ostrel::bench::Network before = ostrel::bench::generate_network(*options);
     const ostrel::bench::RevisedNetwork after = ostrel::bench::revise_network(before, {.added = 230,
                                                                                        .stopped = 200,
                                                                                        .renumbered = 100,

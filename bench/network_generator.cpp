@@ -272,4 +272,18 @@ Route route_of(const NetworkTrain& train)
     return route;
 }
 
+std::optional<NetworkOptions> network_size_options(char** argv)
+{
+    NetworkOptions options;
+    try {
+        options.stations = std::stoi(argv[1]);
+        options.trains = std::stoi(argv[2]);
+        options.max_stops = std::stoi(argv[3]);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    options.min_stops = std::max(2, options.max_stops / 2);
+    return options;
+}
+
 } // namespace ostrel::bench

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct Network {
 };
 
 Network generate_network(const NetworkOptions& options);
+
+// STATIONS TRAINS MAX_STOPS as the tools that store a generated network take them, from argv[1] on (at least a
+// stop in two); nothing when one is not a number.
+std::optional<NetworkOptions> network_size_options(char** argv);
 
 // "HH:MM" of a minute count, "----" for -1.
 std::string network_time(int minutes);

@@ -89,12 +89,30 @@ bool is_wide(char32_t c)
                        [c](const auto& range) { return c >= range.first && c <= range.second; });
 }
 
-int display_width(const QString& text)
+int display_width(QStringView text)
 {
     int width = 0;
-    for (const char32_t c : text.toUcs4())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
         width += is_wide(c) ? 2 : 1;
+    }
     return width;
+}
+
+// Valid UTF-8 with nothing to replace or escape, as nearly every cell is; U+FFFD may stand for malformed input.
+bool stored_as_given(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool escape_start = c == u'_' && i + 1 < text.size() && text[i + 1] == u'x';
+        if (c == 0 || c == 0xFFFD || c == 0xFFFE || c == 0xFFFF || escape_start)
+            return false;
+    }
+    return true;
 }
 
 // A cell's text as stored, its length as Excel counts it and its display width.
@@ -107,22 +125,8 @@ struct PreparedCell {
 PreparedCell prepare_cell(const std::string& cell)
 {
     const QString text = QString::fromUtf8(cell);
-    // Nearly every cell is valid UTF-8 with nothing to replace or escape, so it is stored as given, and one pass
-    // over it finds that and its width. U+FFFD in the text may stand for malformed input; such a cell goes the
-    // whole way.
-    bool as_given = true;
-    int width = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
-            ++i;
-        }
-        width += is_wide(c) ? 2 : 1;
-        as_given = as_given && c != 0 && c != 0xFFFD && c != 0xFFFE && c != 0xFFFF &&
-                   !(c == u'_' && i + 1 < text.size() && text[i + 1] == u'x');
-    }
-    if (as_given)
+    const int width = display_width(text);
+    if (stored_as_given(text))
         return {cell, text.size(), width};
     const QString shown = shown_text(cell);
     return {stored_text(shown), shown.size(), width};
