@@ -112,3 +112,28 @@ TEST(PageDecoding, ALongPageInALegacySetDecodesWhole)
             << offset;
     }
 }
+
+// UTF-8 is checked in pieces: a valid character may not be taken for a broken one where a piece ends, nor a broken
+// one for valid, wherever it falls in a long page.
+TEST(PageDecoding, ALongUtf8PageIsCheckedWhole)
+{
+    const QByteArray replacement = "\xEF\xBF\xBD";
+    const QByteArray wide = "\xF0\xA0\x80\x80"; // U+20000
+    for (int offset = 8180; offset <= 8200; ++offset) {
+        const QByteArray before(offset, 'a');
+        const QByteArray after(9000, 'z');
+        const QByteArray valid = before + wide + after;
+        EXPECT_EQ(decode_page(valid, "text/html; charset=utf-8").constData(), valid.constData()) << offset;
+        EXPECT_EQ(decode_page(valid, {}).constData(), valid.constData()) << offset;
+        EXPECT_EQ(decode_page(before + "\xE5\x8C" + after, "text/html; charset=utf-8"),
+                  before + replacement + replacement + after)
+            << offset;
+        EXPECT_EQ(decode_page(before + "\x80\x80\x80\x80\x80" + after, "text/html; charset=utf-8"),
+                  before + replacement.repeated(5) + after)
+            << offset;
+        // Undeclared, one broken character anywhere means the page is not UTF-8; cut off at the end it still is.
+        const QByteArray broken = before + "\xC3\xA9\x80" + after;
+        EXPECT_EQ(decode_page(broken, {}), decode_page(broken, "text/html; charset=GB18030")) << offset;
+        EXPECT_EQ(decode_page(valid + "\xE5\x8C", {}), valid + replacement + replacement) << offset;
+    }
+}

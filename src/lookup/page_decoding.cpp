@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -58,11 +61,33 @@ QByteArray charset_for(const QByteArray& label)
     return name;
 }
 
-bool is_valid_utf8(const QByteArray& bytes, QStringConverter::Flags flags = kWholeBody)
+// Decoded a piece at a time into one small buffer: the page's whole text in UTF-16, twice its size in fresh memory,
+// was built only to be thrown away. Pieces end before a byte that starts a character (or cannot continue one), so no
+// valid sequence is split and every piece but the last is read as complete; the last is read with `flags`.
+bool is_valid_utf8(QByteArrayView bytes, QStringConverter::Flags flags = kWholeBody)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, flags | QStringConverter::Flag::ConvertInitialBom);
-    [[maybe_unused]] const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    constexpr qsizetype kPiece = 8192;
+    constexpr qsizetype kLongestSequence = 4;
+    std::vector<QChar> buffer;
+    qsizetype start = 0;
+    do {
+        qsizetype end = std::min(bytes.size(), start + kPiece);
+        // Continuation bytes are 10xxxxxx; more than three in a row are invalid wherever the cut falls.
+        for (int back = 1; back < kLongestSequence && end < bytes.size() && end > start + 1 &&
+                           (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        const bool last = end == bytes.size();
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               (last ? flags : kWholeBody) | QStringConverter::Flag::ConvertInitialBom);
+        const QByteArrayView piece = bytes.sliced(start, end - start);
+        buffer.resize(static_cast<std::size_t>(decoder.requiredSpace(piece.size())));
+        decoder.appendToBuffer(buffer.data(), piece);
+        if (decoder.hasError())
+            return false;
+        start = end;
+    } while (start < bytes.size());
+    return true;
 }
 
 // Valid UTF-8 but perhaps for a character cut off at the end, as when a server closed the connection early: that
