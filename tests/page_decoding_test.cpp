@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/page_decoding.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
 
 using ostrel::decode_page;
 
@@ -135,5 +140,49 @@ TEST(PageDecoding, ALongUtf8PageIsCheckedWhole)
         const QByteArray broken = before + "\xC3\xA9\x80" + after;
         EXPECT_EQ(decode_page(broken, {}), decode_page(broken, "text/html; charset=GB18030")) << offset;
         EXPECT_EQ(decode_page(valid + "\xE5\x8C", {}), valid + replacement + replacement) << offset;
+    }
+}
+
+// The declaration is found by hand as the expression below finds it; heads made of the pieces that matter, in any
+// order, must agree with it.
+TEST(PageDecoding, TheDeclaredCharsetIsTheOneTheExpressionFinds)
+{
+    const QRegularExpression declaration(QStringLiteral(R"(<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:+-]+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto expected = [&declaration](const QByteArray& head) {
+        return declaration.match(QString::fromLatin1(head.first(std::min<qsizetype>(head.size(), 4096))))
+            .captured(1)
+            .toLatin1();
+    };
+    const QByteArray fixed[] = {
+        R"(<meta charset="gbk">)",
+        R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=gb2312">)",
+        "<meta charset = ' utf-8 '>",
+        "<metadata charset=gbk>",
+        "<meta>charset=gbk",
+        "<meta name=x><meta charset=big5>",
+        "<meta charset=>x<meta charset=koi8-r>",
+        "<meta\tcharset\v=\fx-user+defined:1.0_a",
+        "<meta content='charset=\"\"' charset=shift_jis>",
+        "<meta charset=\"\xA0utf-8\">",
+        QByteArray("<meta charset=\0gbk", 18),
+        QByteArray(4090, ' ') + "<meta charset=gbk>",
+        QByteArray(4080, ' ') + "<meta charset=gbk>",
+    };
+    for (const QByteArray& head : fixed)
+        EXPECT_EQ(ostrel::page_declared_charset(head), expected(head)) << head.toStdString();
+
+    const QByteArray pieces[] = {"<meta", "<META", "<Meta", "<metadata", "<meta-", " charset", "CharSet", "charset",
+                                 "=",     " = ",   "\"",    "'",         "utf-8", "GBK",     ">",       " ",
+                                 "\t",    "\v",    "x",     "_",         ".:+-",  "\xA0",   "\x85",    "\xC3\xA9",
+                                 "<",     "content=\"text/html;", QByteArray("\0", 1)};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    for (int i = 0; i < 30000; ++i) {
+        QByteArray head;
+        for (int n = length(random); n > 0; --n)
+            head += pieces[piece(random)];
+        ASSERT_EQ(ostrel::page_declared_charset(head), expected(head)) << head.toStdString();
     }
 }

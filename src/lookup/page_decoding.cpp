@@ -3,11 +3,12 @@
 
 #include "lookup/charset_decoder.h"
 
-#include <QRegularExpression>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -37,13 +38,82 @@ QByteArray header_charset(const QByteArray& content_type)
     return {};
 }
 
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_word(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_name(char c)
+{
+    return is_word(c) || c == '.' || c == ':' || c == '+' || c == '-';
+}
+
+// Whether `text` has the lower-case ASCII `word` at `at`, letters in any case.
+bool has_word_at(std::string_view text, std::size_t at, std::string_view word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((text[at + i] | 0x20) != word[i])
+            return false;
+    return true;
+}
+
+std::size_t skip_spaces(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && is_space(text[at]))
+        ++at;
+    return at;
+}
+
+// The name declared by a charset attribute starting at `at`; empty when it declares none.
+std::string_view charset_value(std::string_view text, std::size_t at)
+{
+    at = skip_spaces(text, at + std::string_view("charset").size());
+    if (at == text.size() || text[at] != '=')
+        return {};
+    at = skip_spaces(text, at + 1);
+    if (at < text.size() && (text[at] == '"' || text[at] == '\''))
+        at = skip_spaces(text, at + 1);
+    std::size_t end = at;
+    while (end < text.size() && is_name(text[end]))
+        ++end;
+    return text.substr(at, end - at);
+}
+
+} // namespace
+
+// The name captured by the first match of `<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:+-]+)` (ASCII classes, letters
+// in any case), found by hand: compiling that expression took longer than checking the whole page's encoding.
+QByteArray page_declared_charset(QByteArrayView body)
+{
+    const std::string_view head(body.data(), static_cast<std::size_t>(std::min(body.size(), kDeclarationWindow)));
+    for (std::size_t tag = 0; tag < head.size(); ++tag) {
+        if (head[tag] != '<' || !has_word_at(head, tag + 1, "meta"))
+            continue;
+        // "<meta" must end there: "<metadata" is another element.
+        for (std::size_t at = tag + 5; at < head.size() && head[at] != '>'; ++at) {
+            if (at == tag + 5 && is_word(head[at]))
+                break;
+            if (!has_word_at(head, at, "charset"))
+                continue;
+            if (const std::string_view name = charset_value(head, at); !name.empty())
+                return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
+        }
+    }
+    return {};
+}
+
+namespace {
+
 QByteArray meta_charset(const QByteArray& body)
 {
-    // Matches <meta charset="..."> and the charset inside <meta http-equiv="Content-Type" content="...">.
-    static const QRegularExpression declaration(QStringLiteral(R"(<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:+-]+))"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const QString head = QString::fromLatin1(body.first(std::min(body.size(), kDeclarationWindow)));
-    const QByteArray name = declaration.match(head).captured(1).toLatin1();
+    const QByteArray name = page_declared_charset(body);
     // A declaration found by reading the bytes as ASCII cannot be UTF-16 or UTF-32; browsers take UTF-8 then.
     const QByteArray lower = name.toLower();
     if (lower.startsWith("utf-16") || lower.startsWith("utf-32"))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace ostrel {
 
@@ -14,5 +15,9 @@ namespace ostrel {
 // Names the platform does not know are passed over. GB2312 and GBK are read as GB18030, their superset.
 // Bytes invalid in the chosen character set become U+FFFD.
 QByteArray decode_page(const QByteArray& body, const QByteArray& content_type_header);
+
+// The character set a <meta charset> or http-equiv Content-Type declaration in the first 4 KiB names, as written;
+// empty when there is none.
+QByteArray page_declared_charset(QByteArrayView body);
 
 } // namespace ostrel
