@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <zlib.h>
 
 namespace ostrel {
@@ -14,14 +15,14 @@ struct InflateEnd {
     void operator()(z_stream* stream) const { inflateEnd(stream); }
 };
 
-void append_text(QByteArray& out, const std::string& text)
+void append_text(QByteArray& out, std::string_view text)
 {
     const auto size = qToLittleEndian(static_cast<quint32>(text.size()));
     out.append(reinterpret_cast<const char*>(&size), sizeof size);
     out.append(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<std::string> take_text(QByteArrayView& rest)
+std::optional<std::string_view> take_text(QByteArrayView& rest)
 {
     if (rest.size() < 4)
         return std::nullopt;
@@ -29,9 +30,21 @@ std::optional<std::string> take_text(QByteArrayView& rest)
     rest = rest.sliced(4);
     if (size > static_cast<quint64>(rest.size()))
         return std::nullopt;
-    std::string text(rest.data(), size);
+    const std::string_view text(rest.data(), size);
     rest = rest.sliced(static_cast<qsizetype>(size));
     return text;
+}
+
+// How many whole records a packed list holds; nothing when a text or a record is cut short.
+std::optional<std::size_t> packed_count(QByteArrayView packed)
+{
+    std::size_t texts = 0;
+    for (; !packed.isEmpty(); ++texts)
+        if (!take_text(packed))
+            return std::nullopt;
+    if (texts % kColumnCount != 0)
+        return std::nullopt;
+    return texts / kColumnCount;
 }
 
 // The stream inflated into a buffer that grows as data comes, never past the claim: a blob that claims much and
@@ -64,28 +77,30 @@ std::optional<QByteArray> inflate_to(z_stream& stream, quint32 claimed)
 
 QByteArray pack_records(const std::vector<TrainRecord>& records)
 {
-    QByteArray out;
-    for (const TrainRecord& record : records) {
+    // Sized first: a list of 10,000 trains is some 1 MB, grown step by step it was copied as often.
+    qsizetype size = 0;
+    for (const TrainRecord& record : records)
         for (std::string_view field : fields(record))
-            append_text(out, std::string(field));
-    }
+            size += qsizetype(sizeof(quint32)) + static_cast<qsizetype>(field.size());
+    QByteArray out;
+    out.reserve(size);
+    for (const TrainRecord& record : records)
+        for (std::string_view field : fields(record))
+            append_text(out, field);
     return out;
 }
 
 std::optional<std::vector<TrainRecord>> unpack_records(QByteArrayView packed)
 {
-    std::vector<TrainRecord> records;
-    while (!packed.isEmpty()) {
-        TrainRecord record;
+    // Counted first, so the list is made once at its size.
+    const std::optional<std::size_t> count = packed_count(packed);
+    if (!count)
+        return std::nullopt;
+    std::vector<TrainRecord> records(*count);
+    for (TrainRecord& record : records)
         for (std::string* field : {&record.train_no, &record.train_type, &record.start_station, &record.end_station,
-                                   &record.pass_arrival_time, &record.pass_departure_time}) {
-            std::optional<std::string> text = take_text(packed);
-            if (!text)
-                return std::nullopt;
-            *field = std::move(*text);
-        }
-        records.push_back(std::move(record));
-    }
+                                   &record.pass_arrival_time, &record.pass_departure_time})
+            *field = *take_text(packed);
     return records;
 }
 

@@ -172,13 +172,17 @@ void Batch::store(std::vector<TrainRecord> records, const QString& address)
         return;
     const bool large = records.size() > kConcurrentStoreTrains;
     ReadToStore read{options_.stations[index_], QDateTime::currentDateTimeUtc(), address, {}, std::move(records)};
-    auto store_read = [this, read = std::move(read), compressing = std::move(compressing)]() mutable {
+    const bool last_station = index_ + 1 == options_.stations.size();
+    auto store_read = [this, last_station, read = std::move(read), compressing = std::move(compressing)]() mutable {
         // Taken out of the task, which lives until the notice is asked for, so the records are let go of here.
         ReadToStore taken = std::move(read);
         try {
             if (compressing.valid())
                 taken.compressed_page = compressing.get();
-            return archive_.store(taken);
+            QString notice = archive_.store(taken);
+            if (last_station)
+                archive_.close();
+            return notice;
         } catch (const std::exception& e) {
             return QStringLiteral("%1未存档：%2").arg(taken.station, QString::fromLocal8Bit(e.what()));
         }

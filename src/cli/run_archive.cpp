@@ -65,6 +65,12 @@ QString RunArchive::store(const ReadToStore& read)
     return notice.isEmpty() ? notice : once(notice);
 }
 
+void RunArchive::close()
+{
+    archive_.reset();
+    opened_ = false;
+}
+
 EarlierRead RunArchive::earlier_read(const QString& station, const std::vector<TrainRecord>& records, QString& error)
 {
     Archive* opened = enabled_ ? archive() : nullptr;

@@ -20,6 +20,9 @@ public:
     // The station's latest stored read whose trains differ from `records`; `error` says why the archive could not
     // tell.
     EarlierRead earlier_read(const QString& station, const std::vector<TrainRecord>& records, QString& error);
+    // Closes the file now, on the caller's thread: closing removes the archive's log, which a user need not wait
+    // for at the program's end. A later use opens it again.
+    void close();
 
 private:
     QString once(const QString& notice);
