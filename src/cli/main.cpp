@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "cli/allocator.h"
 #include "cli/batch.h"
 #include "model/data_source.h"
 
@@ -6,5 +7,6 @@
 // Network only, so it runs with no display.
 int main(int argc, char** argv)
 {
+    ostrel::cli::keep_freed_memory_for_the_run();
     return ostrel::cli::run(argc, argv, QStringLiteral(OSTREL_VERSION), ostrel::data_source_url());
 }
