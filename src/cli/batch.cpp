@@ -11,6 +11,7 @@
 #include "cli/terminal.h"
 #include "cli/unreadable.h"
 #include "compare/changes_export.h"
+#include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
 #include "export/file_size_signal.h"
 #include "lookup/fetch_failure.h"
@@ -215,24 +216,21 @@ void Batch::take(StationQuery query, const QString& address)
         any_failed_ = true;
         progress_.station_failed(station, *query.failure);
     } else {
-        std::size_t messages = 0;
-        const QString report = duplicate_report_text(query.records, &messages);
+        // The groups found once, for the report and for the workbook's marks, while the records are at hand.
+        const std::vector<DuplicateGroup> groups = duplicate_groups(query.records);
+        const std::size_t messages = groups.size();
+        const QString report = duplicate_report_text(groups);
         const TrainCounts counts = count_trains(query.records);
-        std::vector<SheetRow> rows = sheet_rows(query.records);
+        StationRows sheet = station_rows(sheet_rows(query.records), duplicate_marks(query.records, groups));
         const std::optional<StationProfile> profile =
             options_.profile ? std::optional(station_profile(query.records)) : std::nullopt;
         // The rows hold the same texts: the records go to the archive, not copied, while the workbook is written.
         store(std::move(query.records), address);
         const std::optional<std::string> failure = guarded_export([&]() -> std::optional<std::string> {
             std::optional<std::string> failed;
-            if (options_.combined_file.isEmpty()) {
-                failed = export_schedule(options_.output_dir, station, std::move(rows), report);
-            } else {
-                StationRows sheet = station_rows(std::move(rows));
-                failed = export_schedule(options_.output_dir, station, sheet, report);
-                if (!failed)
-                    done_.push_back({station, std::move(sheet), counts, messages, {}});
-            }
+            failed = export_schedule(options_.output_dir, station, sheet, report);
+            if (!failed && !options_.combined_file.isEmpty())
+                done_.push_back({station, std::move(sheet), counts, messages, {}});
             if (!failed && profile)
                 failed = export_profile(options_.output_dir, station, *profile);
             return failed;

@@ -198,8 +198,13 @@ std::vector<DuplicateGroup> duplicate_groups(const std::vector<TrainRecord>& dat
 
 std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data)
 {
+    return duplicate_marks(data, duplicate_groups(data));
+}
+
+std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data,
+                                                          const std::vector<DuplicateGroup>& groups)
+{
     std::vector<std::optional<DuplicateMark>> marks(data.size());
-    const std::vector<DuplicateGroup> groups = duplicate_groups(data);
     for (std::size_t group = 0; group < groups.size(); ++group) {
         std::vector<std::string_view> numbers = distinct_numbers(data, groups[group].rows);
         std::sort(numbers.begin(), numbers.end(),

@@ -40,5 +40,8 @@ struct DuplicateMark {
 // One entry per row of data: the mark of a row in a duplicate group, nothing for any other row. The note lists the
 // other numbers in code-point order, as "与G20、G3的始发站、终到站、到点和开点都相同".
 std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data);
+// The same for groups already found by duplicate_groups(data).
+std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data,
+                                                          const std::vector<DuplicateGroup>& groups);
 
 } // namespace ostrel

@@ -90,10 +90,15 @@ std::optional<std::string> export_schedule(const QString& directory, const QStri
                                 text_file_bytes(info_text));
 }
 
-// Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
 StationRows station_rows(std::vector<SheetRow> rows)
 {
     std::vector<std::optional<DuplicateMark>> marks = duplicate_marks(records_of(rows));
+    return station_rows(std::move(rows), std::move(marks));
+}
+
+// Sorts positions and moves each row once: sorting the rows themselves moved six texts per step.
+StationRows station_rows(std::vector<SheetRow> rows, std::vector<std::optional<DuplicateMark>> marks)
+{
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),

@@ -21,6 +21,8 @@ struct StationRows {
 // Finds the duplicate groups among the rows in the order given, as the window's report finds them among the rows it
 // lists, then orders the rows by train number, each keeping its mark.
 StationRows station_rows(std::vector<SheetRow> rows);
+// The same with the rows' marks already found, one per row in the order given.
+StationRows station_rows(std::vector<SheetRow> rows, std::vector<std::optional<DuplicateMark>> marks);
 
 // Writes "{entry_text}_列车信息.xlsx" from station_rows(rows) and after it "{entry_text}_信息.txt" (info_text and one
 // line break) into directory. Gives nothing on success, or the failure's description; a file finished before a
