@@ -274,10 +274,29 @@ TEST(Archive, FindsTheLatestStoredReadWhoseTrainsDiffer)
 
     // A train listed twice is not the same list as it listed once beside another.
     const TrainRecord a = first[0], b = first[1];
-    EXPECT_TRUE(ostrel::same_trains({a, b, a}, {a, a, b}));
-    EXPECT_FALSE(ostrel::same_trains({a, a, b}, {a, b, b}));
-    EXPECT_FALSE(ostrel::same_trains({a, a}, {a}));
-    EXPECT_TRUE(ostrel::same_trains({}, {}));
+    ASSERT_FALSE(a.train_type.empty());
+    TrainRecord split_elsewhere = a;
+    split_elsewhere.train_no += split_elsewhere.train_type.front();
+    split_elsewhere.train_type.erase(0, 1);
+    const struct {
+        std::vector<TrainRecord> first, second;
+        bool same;
+    } lists[] = {
+        {{a, b, a}, {a, a, b}, true},
+        {{a, a, b}, {a, b, b}, false},
+        {{a, a}, {a}, false},
+        {{}, {}, true},
+        {{a, b}, {split_elsewhere, b}, false}, // the same bytes, cut into fields elsewhere
+    };
+    for (const auto& c : lists) {
+        EXPECT_EQ(ostrel::same_trains(c.first, c.second), c.same) << c.first.size();
+        // The store compares lists as they are packed.
+        const QByteArray first = ostrel::pack_records(c.first), second = ostrel::pack_records(c.second);
+        EXPECT_EQ(ostrel::same_packed_trains(first, second), c.same) << c.first.size();
+        if (!first.isEmpty()) { // equal bytes that are no whole list are no trains
+            EXPECT_FALSE(ostrel::same_packed_trains(first.chopped(1), second.chopped(1))) << c.first.size();
+        }
+    }
 }
 
 TEST(Archive, KnowsEveryStationReadAndEveryStartAndEndSeen)

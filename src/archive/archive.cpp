@@ -462,9 +462,7 @@ bool Archive::store_in_transaction(const ReadToStore& read, qint64& read_id, QSt
         // The same trains in another order are no new timetable either.
         if (sqlite3_column_int64(last.get(), 4) != static_cast<sqlite3_int64>(read.records.size()))
             return false;
-        QString ignored;
-        const std::optional<std::vector<TrainRecord>> stored = records_of(sqlite3_column_int64(last.get(), 0), ignored);
-        return stored && same_trains(*stored, read.records);
+        return stored_list_has_trains(sqlite3_column_int64(last.get(), 0), packed);
     };
     if (found == SQLITE_ROW && unchanged()) {
         const qint64 id = sqlite3_column_int64(last.get(), 0);
@@ -641,6 +639,20 @@ Archive::Statement Archive::row_of_read(const char* sql, qint64 id, QString& err
         return select;
     error = code == SQLITE_DONE ? QStringLiteral("存档中没有编号为%1的读取").arg(id) : describe(db_.get(), code);
     return Statement(nullptr);
+}
+
+bool Archive::stored_list_has_trains(qint64 id, const QByteArray& packed)
+{
+    QString ignored;
+    const Statement select = row_of_read("SELECT records FROM read_data WHERE read_id = ?1", id, ignored);
+    if (!select)
+        return false;
+    const QByteArray compressed = blob_column(select.get(), 0);
+    // The list's size comes first in the blob: one of another size cannot hold the same trains, and is not inflated.
+    if (compressed.size() < 4 || qFromBigEndian<quint32>(compressed.constData()) != quint64(packed.size()))
+        return false;
+    const std::optional<QByteArray> stored = uncompress_at_most(compressed, kMaxValueBytes);
+    return stored && same_packed_trains(*stored, packed);
 }
 
 std::optional<std::vector<TrainRecord>> Archive::records_of(qint64 id, QString& error)

@@ -73,6 +73,23 @@ std::optional<QByteArray> inflate_to(z_stream& stream, quint32 claimed)
     return data;
 }
 
+// Each record's packed bytes; nothing when the list is cut short.
+std::optional<std::vector<std::string_view>> record_bytes(QByteArrayView packed)
+{
+    const std::optional<std::size_t> count = packed_count(packed);
+    if (!count)
+        return std::nullopt;
+    std::vector<std::string_view> records;
+    records.reserve(*count);
+    for (std::size_t i = 0; i < *count; ++i) {
+        const char* start = packed.data();
+        for (int field = 0; field < kColumnCount; ++field)
+            take_text(packed);
+        records.emplace_back(start, static_cast<std::size_t>(packed.data() - start));
+    }
+    return records;
+}
+
 } // namespace
 
 QByteArray pack_records(const std::vector<TrainRecord>& records)
@@ -102,6 +119,20 @@ std::optional<std::vector<TrainRecord>> unpack_records(QByteArrayView packed)
                                    &record.pass_arrival_time, &record.pass_departure_time})
             *field = *take_text(packed);
     return records;
+}
+
+bool same_packed_trains(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    std::optional<std::vector<std::string_view>> first = record_bytes(a);
+    std::optional<std::vector<std::string_view>> second = record_bytes(b);
+    if (!first || !second)
+        return false;
+    // Any one order serves, as long as both lists take it; the lengths before each text keep fields apart.
+    std::sort(first->begin(), first->end());
+    std::sort(second->begin(), second->end());
+    return *first == *second;
 }
 
 std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsizetype max_size)

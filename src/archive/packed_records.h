@@ -17,6 +17,10 @@ QByteArray pack_records(const std::vector<TrainRecord>& records);
 // Nothing when the bytes are not a whole list, as from a file edited by hand.
 std::optional<std::vector<TrainRecord>> unpack_records(QByteArrayView packed);
 
+// Whether two packed lists hold the same records, each as often, in any order; false when either is not a whole
+// list. Compared as they are packed, without making records of them.
+bool same_packed_trains(QByteArrayView a, QByteArrayView b);
+
 // qCompress's format, refusing data that claims to grow past `max_size` or inflates to more or less than it claims:
 // a hostile file must not make the program reserve gigabytes.
 std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsizetype max_size);
