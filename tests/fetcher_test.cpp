@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/fetch_failure.h"
-#include "lookup/schedule_fetcher.h"
+#include "fetch/schedule_fetcher.h"
 #include "support/fetch.h"
 #include "support/https_server.h"
 

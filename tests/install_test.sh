@@ -71,6 +71,19 @@ version=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$c
 if objdump -p "$cli" | awk '$1 == "NEEDED" { print $2 }' | grep -E 'libQt6(Gui|Widgets)' >/dev/null; then
     fail "ostrel-cli links a GUI library"
 fi
+# Qt Network comes in a module loaded only by a run that reads the site; the installed program must find it. A
+# proxy that refuses at once ends the request without the network: what fails must be the request, not the module.
+module=$(find "$stage/lib" -name libostrel_network.so -path '*/ostrel/*')
+[[ -n $module ]] || fail "no network module installed"
+if objdump -p "$cli" | awk '$1 == "NEEDED" { print $2 }' | grep -E 'libQt6Network' >/dev/null; then
+    fail "ostrel-cli loads Qt Network at its start"
+fi
+(cd "$work" && env https_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9 OSTREL_ARCHIVE=off \
+    timeout 60 "$cli" -o "$work" 北京 >"$work/fetch.log" 2>&1) || true
+if grep -q '无法加载网络模块' "$work/fetch.log" || ! grep -q '北京' "$work/fetch.log"; then
+    cat "$work/fetch.log" >&2
+    fail "the installed ostrel-cli did not load its network module"
+fi
 man_page=$stage/share/man/man1/ostrel-cli.1.gz
 [[ -f $man_page ]] || fail "no ostrel-cli manual page"
 zcat "$man_page" | grep '^\.TH "ostrel-cli" "1"' >/dev/null || fail "the manual page is not a man(7) page for ostrel-cli"
@@ -82,7 +95,7 @@ dpkg-deb --info "${debs[0]}" >"$work/info" || fail "dpkg-deb cannot read the pac
 depends=$(sed -n 's/^ Depends: //p' "$work/info")
 [[ -n $depends ]] || fail "the package declares no Depends"
 dpkg-deb --contents "${debs[0]}" >"$work/contents" || fail "dpkg-deb cannot list the package"
-for path in usr/bin/ostrel usr/bin/ostrel-cli usr/share/man/man1/ostrel-cli.1.gz \
+for path in usr/bin/ostrel usr/bin/ostrel-cli "usr/${module#"$stage/"}" usr/share/man/man1/ostrel-cli.1.gz \
     usr/share/metainfo/io.github.ostrel.ostrel.metainfo.xml usr/share/doc/ostrel/copyright; do
     grep -q "\./$path\$" "$work/contents" || fail "the package holds no /$path"
 done
@@ -118,11 +131,11 @@ needed=(libqt6svg6 fonts-noto-cjk qt6-translations-l10n)
 while read -r soname; do
     # The dynamic loader is glibc's own (libc6); ldd names it by its path alone.
     [[ $soname == ld-linux* ]] && continue
-    path=$(ldd "$stage/bin/ostrel" "$cli" | awk -v lib="$soname" '!found && $1 == lib { print $3; found = 1 }')
+    path=$(ldd "$stage/bin/ostrel" "$cli" "$module" | awk -v lib="$soname" '!found && $1 == lib { print $3; found = 1 }')
     [[ -n $path ]] || fail "cannot resolve $soname"
     owner=$(package_of "$path") || fail "no package owns $path"
     case $owner in libc6 | libstdc++6 | libgcc-s1) ;; *) needed+=("$owner") ;; esac
-done < <(objdump -p "$stage/bin/ostrel" "$cli" | awk '$1 == "NEEDED" { print $2 }' | sort -u)
+done < <(objdump -p "$stage/bin/ostrel" "$cli" "$module" | awk '$1 == "NEEDED" { print $2 }' | sort -u)
 
 for package in "${needed[@]}"; do
     is_declared "$package" || fail "the package does not depend on $package (Depends: $depends)"

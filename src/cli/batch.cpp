@@ -5,6 +5,7 @@
 #include "cli/interrupt.h"
 #include "cli/network_command.h"
 #include "cli/output_places.h"
+#include "cli/page_fetcher_loader.h"
 #include "cli/route_commands.h"
 #include "cli/sheet_names.h"
 #include "cli/sweep_command.h"
@@ -116,8 +117,13 @@ void Batch::next()
 void Batch::fetch()
 {
     if (!fetcher_) {
-        fetcher_ = std::make_unique<ScheduleFetcher>();
-        connect(fetcher_.get(), &ScheduleFetcher::finished, this, &Batch::receive);
+        QString error;
+        fetcher_ = make_page_fetcher(error);
+        if (!fetcher_) {
+            take({{}, error}, {});
+            return;
+        }
+        fetcher_->on_finished = [this](const FetchResult& result) { receive(result); };
     }
     fetcher_->start(station_search_url(source_url_, options_.stations[index_]));
 }

@@ -9,7 +9,7 @@
 #include "cli/station_changes.h"
 #include "export/exporter.h"
 #include "export/workbook_writer.h"
-#include "lookup/schedule_fetcher.h"
+#include "lookup/page_fetcher.h"
 #include "lookup/station_query.h"
 #include "model/train_summary.h"
 
@@ -62,7 +62,7 @@ private:
     Options options_;
     QString source_url_;
     Progress& progress_;
-    std::unique_ptr<ScheduleFetcher> fetcher_; // made on first use: a --page run needs no network
+    std::unique_ptr<PageFetcher> fetcher_; // made on first use: a --page run needs no network
     QTimer delay_timer_;
     const InterruptWatch* watch_ = nullptr;
     qsizetype index_ = -1;

@@ -2,6 +2,7 @@
 #include "cli/sweep_run.h"
 
 #include "cli/combined_workbook.h"
+#include "cli/page_fetcher_loader.h"
 #include "export/exporter.h"
 #include "lookup/fetch_failure.h"
 #include "lookup/retry_after.h"
@@ -130,12 +131,19 @@ void SweepRun::next()
 
 void SweepRun::fetch()
 {
-    if (!fetcher_) {
-        fetcher_ = std::make_unique<ScheduleFetcher>();
-        connect(fetcher_.get(), &ScheduleFetcher::finished, this, &SweepRun::receive);
-    }
     pacer_.started(RequestPacer::Clock::now());
     progress_.requesting(queue_.front());
+    if (!fetcher_) {
+        QString error;
+        fetcher_ = make_page_fetcher(error);
+        if (!fetcher_) {
+            FetchResult failed;
+            failed.failure = FetchResult::Failure::Other;
+            take_failure(failed, error);
+            return;
+        }
+        fetcher_->on_finished = [this](const FetchResult& result) { receive(result); };
+    }
     fetcher_->start(station_search_url(source_url_, queue_.front()));
 }
 

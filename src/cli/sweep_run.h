@@ -6,7 +6,7 @@
 #include "cli/options.h"
 #include "cli/request_pacer.h"
 #include "cli/sweep_progress.h"
-#include "lookup/schedule_fetcher.h"
+#include "lookup/page_fetcher.h"
 
 #include <QObject>
 #include <QSet>
@@ -57,7 +57,7 @@ private:
     SweepInfo sweep_;
     SweepProgress& progress_;
     RequestPacer pacer_;
-    std::unique_ptr<ScheduleFetcher> fetcher_; // made at the first request
+    std::unique_ptr<PageFetcher> fetcher_; // made at the first request
     QTimer wait_timer_;
     const InterruptWatch* watch_ = nullptr;
     std::deque<QString> queue_;

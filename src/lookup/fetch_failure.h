@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lookup/schedule_fetcher.h"
+#include "lookup/fetch_result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lookup/schedule_fetcher.h"
+#include "fetch/schedule_fetcher.h"
 #include "model/data_source.h"
 #include "model/train_record.h"
 #include "model/train_summary.h"

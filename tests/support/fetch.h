@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lookup/schedule_fetcher.h"
+#include "fetch/schedule_fetcher.h"
 
 #include <chrono>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lookup/schedule_fetcher.h"
+#include "fetch/schedule_fetcher.h"
 
 #include "lookup/page_decoding.h"
 
@@ -65,13 +65,6 @@ FetchResult answer_of(const QNetworkReply& reply)
 }
 
 } // namespace
-
-QUrl station_search_url(const QString& base_url, const QString& station_name)
-{
-    // toPercentEncoding leaves exactly the unreserved characters alone; strict parsing keeps every %XX as sent.
-    const QByteArray name = station_name.toUtf8().toPercentEncoding();
-    return QUrl(base_url + QStringLiteral("/search/station/?name=") + QString::fromLatin1(name), QUrl::StrictMode);
-}
 
 ScheduleFetcher::ScheduleFetcher(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
 {
