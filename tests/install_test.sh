@@ -84,6 +84,16 @@ if grep -q '无法加载网络模块' "$work/fetch.log" || ! grep -q '北京' "$
     cat "$work/fetch.log" >&2
     fail "the installed ostrel-cli did not load its network module"
 fi
+# Without it each station fails with the reason, and the run goes on to the next.
+mv "$module" "$module.away"
+status=0
+(cd "$work" && env OSTREL_ARCHIVE=off "$cli" -o "$work" 北京 上海 >"$work/fetch.log" 2>&1) || status=$?
+mv "$module.away" "$module"
+[[ $status -eq 1 ]] && grep -q '北京.*无法加载网络模块' "$work/fetch.log" &&
+    grep -q '上海.*无法加载网络模块' "$work/fetch.log" || {
+    cat "$work/fetch.log" >&2
+    fail "ostrel-cli without its network module did not say so for each station (status $status)"
+}
 man_page=$stage/share/man/man1/ostrel-cli.1.gz
 [[ -f $man_page ]] || fail "no ostrel-cli manual page"
 zcat "$man_page" | grep '^\.TH "ostrel-cli" "1"' >/dev/null || fail "the manual page is not a man(7) page for ostrel-cli"
