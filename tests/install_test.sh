@@ -78,8 +78,9 @@ module=$(find "$stage/lib" -name libostrel_network.so -path '*/ostrel/*')
 if objdump -p "$cli" | awk '$1 == "NEEDED" { print $2 }' | grep -E 'libQt6Network' >/dev/null; then
     fail "ostrel-cli loads Qt Network at its start"
 fi
-(cd "$work" && env https_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9 OSTREL_ARCHIVE=off \
-    timeout 60 "$cli" -o "$work" 北京 >"$work/fetch.log" 2>&1) || true
+# Found through PATH and run from another folder, as a user runs it.
+(cd "$work" && env PATH="$stage/bin:$PATH" https_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9 \
+    OSTREL_ARCHIVE=off timeout 60 ostrel-cli -o "$work" 北京 >"$work/fetch.log" 2>&1) || true
 if grep -q '无法加载网络模块' "$work/fetch.log" || ! grep -q '北京' "$work/fetch.log"; then
     cat "$work/fetch.log" >&2
     fail "the installed ostrel-cli did not load its network module"

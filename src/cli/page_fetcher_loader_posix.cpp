@@ -2,21 +2,20 @@
 #include "cli/page_fetcher_loader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <dlfcn.h>
 
 namespace ostrel::cli {
 
 namespace {
 
-// This program's own folder, found from the code it runs rather than from a QCoreApplication or the environment.
+// This program's own folder, from the kernel's record of the running program: argv[0], which dladdr would give,
+// names no folder for a program found through PATH. Empty when it cannot be told.
 QString program_folder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&make_page_fetcher), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
 }
 
 } // namespace
@@ -26,8 +25,8 @@ std::unique_ptr<PageFetcher> make_page_fetcher(QString& error)
     // Beside the program in a build, in the library folder once installed; never from a path the environment or
     // the working folder could name.
     static QLibrary module;
-    if (!module.isLoaded()) {
-        const QString folder = program_folder();
+    const QString folder = program_folder();
+    if (!module.isLoaded() && !folder.isEmpty()) {
         for (const QString& place : {folder, QDir(folder).filePath(QStringLiteral(OSTREL_MODULE_DIR_FROM_BIN))}) {
             module.setFileName(QDir::cleanPath(QDir(place).filePath(QStringLiteral("libostrel_network.so"))));
             if (module.load())
