@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reads arbitrary bytes as a stored list's blob: inflated as the archive inflates it, then unpacked into records, and
-// the raw bytes unpacked too. A crash, a read past a buffer, data of another size than the blob claims, or a list
-// that packs again to other bytes than it came from is a finding.
+// the raw bytes unpacked too. A crash, a read past a buffer, data of another size than the blob claims, a list
+// that packs again to other bytes than it came from, or packed lists compared otherwise than their records is a
+// finding.
 
 #include "archive/packed_records.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,14 @@ void unpack_and_compare(const QByteArray& packed)
     const std::optional<std::vector<ostrel::TrainRecord>> records = ostrel::unpack_records(packed);
     if (records)
         require(ostrel::pack_records(*records) == packed, "a list that packs again to other bytes");
+    // The store's comparison of packed lists takes exactly the whole lists, and any order of their records.
+    require(ostrel::same_packed_trains(packed, packed) == records.has_value(),
+            "a packed list compared with itself against whether it unpacks");
+    if (records && !records->empty()) {
+        std::vector<ostrel::TrainRecord> reversed(records->rbegin(), records->rend());
+        require(ostrel::same_packed_trains(packed, ostrel::pack_records(reversed)),
+                "a packed list not the same trains as itself reversed");
+    }
 }
 
 } // namespace

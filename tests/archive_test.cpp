@@ -527,6 +527,22 @@ TEST(Archive, AStoredBlobMustInflateToWhatItClaims)
         EXPECT_FALSE(archive->read(1, error)) << c.name;
         EXPECT_EQ(error, QStringLiteral("存档中编号为1的读取已损坏")) << c.name;
     }
+    // A new read of the same trains beside a stored list that claims their size and holds 6 MiB: inflated no further
+    // than the claim, it is no list of those trains, and the read is stored as a new one.
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+        {
+            const auto archive = open_archive(path);
+            ASSERT_TRUE(archive && store(*archive, a_read(QStringLiteral("武汉"), trains(3))));
+        }
+        const QByteArray lying = claiming(zeros, quint32(ostrel::pack_records(trains(3)).size()));
+        sql(path, ("UPDATE read_data SET records = x'" + lying.toHex() + "'").constData());
+        sql(path, "UPDATE reads SET records_hash = zeroblob(32)"); // so that the lists themselves are compared
+        const auto archive = open_archive(path);
+        ASSERT_TRUE(archive && store(*archive, a_read(QStringLiteral("武汉"), trains(3), kMorning.addDays(1))));
+        EXPECT_EQ(all_reads(*archive).size(), 2u);
+    }
     // The exact claim, one that takes the buffer many times its first size, and qCompress's form of nothing read.
     QByteArray large;
     for (int i = 0; large.size() < (3 << 20) + 5; ++i)

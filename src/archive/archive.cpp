@@ -641,26 +641,31 @@ Archive::Statement Archive::row_of_read(const char* sql, qint64 id, QString& err
     return Statement(nullptr);
 }
 
+std::optional<QByteArray> Archive::records_blob(qint64 id, QString& error)
+{
+    const Statement select = row_of_read("SELECT records FROM read_data WHERE read_id = ?1", id, error);
+    if (!select)
+        return std::nullopt;
+    return blob_column(select.get(), 0);
+}
+
 bool Archive::stored_list_has_trains(qint64 id, const QByteArray& packed)
 {
     QString ignored;
-    const Statement select = row_of_read("SELECT records FROM read_data WHERE read_id = ?1", id, ignored);
-    if (!select)
-        return false;
-    const QByteArray compressed = blob_column(select.get(), 0);
+    const std::optional<QByteArray> compressed = records_blob(id, ignored);
     // The list's size comes first in the blob: one of another size cannot hold the same trains, and is not inflated.
-    if (compressed.size() < 4 || qFromBigEndian<quint32>(compressed.constData()) != quint64(packed.size()))
+    if (!compressed || claimed_size(*compressed) != quint32(packed.size()))
         return false;
-    const std::optional<QByteArray> stored = uncompress_at_most(compressed, kMaxValueBytes);
+    const std::optional<QByteArray> stored = uncompress_at_most(*compressed, kMaxValueBytes);
     return stored && same_packed_trains(*stored, packed);
 }
 
 std::optional<std::vector<TrainRecord>> Archive::records_of(qint64 id, QString& error)
 {
-    const Statement select = row_of_read("SELECT records FROM read_data WHERE read_id = ?1", id, error);
-    if (!select)
+    const std::optional<QByteArray> compressed = records_blob(id, error);
+    if (!compressed)
         return std::nullopt;
-    std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 0));
+    std::optional<std::vector<TrainRecord>> records = stored_records(*compressed);
     if (!records)
         error = damaged_read(id);
     return records;

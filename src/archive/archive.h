@@ -179,6 +179,8 @@ private:
                      QString& error);
     // The statement on the read's row (its id bound as ?1), or nothing: `error` then says the read is missing.
     Statement row_of_read(const char* sql, qint64 id, QString& error);
+    // Read `id`'s list as stored, compressed; nothing, with `error` saying why, when the read is missing.
+    std::optional<QByteArray> records_blob(qint64 id, QString& error);
     std::optional<std::vector<TrainRecord>> records_of(qint64 id, QString& error);
     // Whether read `id`'s list holds the trains packed in `packed`, in any order; false when it cannot be read.
     bool stored_list_has_trains(qint64 id, const QByteArray& packed);

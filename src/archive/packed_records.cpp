@@ -135,13 +135,19 @@ bool same_packed_trains(QByteArrayView a, QByteArrayView b)
     return *first == *second;
 }
 
-std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsizetype max_size)
+std::optional<quint32> claimed_size(const QByteArray& compressed)
 {
     if (compressed.size() < 4)
         return std::nullopt;
-    const quint32 claimed = qFromBigEndian<quint32>(compressed.constData());
-    if (claimed > static_cast<quint64>(max_size))
+    return qFromBigEndian<quint32>(compressed.constData());
+}
+
+std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsizetype max_size)
+{
+    const std::optional<quint32> stated = claimed_size(compressed);
+    if (!stated || *stated > static_cast<quint64>(max_size))
         return std::nullopt;
+    const quint32 claimed = *stated;
     // qCompress stores nothing after the claim for empty data.
     if (claimed == 0 && compressed.size() == 4)
         return QByteArray();

@@ -21,6 +21,9 @@ std::optional<std::vector<TrainRecord>> unpack_records(QByteArrayView packed);
 // list. Compared as they are packed, without making records of them.
 bool same_packed_trains(QByteArrayView a, QByteArrayView b);
 
+// The size qCompress's format states its data inflates to; nothing when the blob is too short to state one.
+std::optional<quint32> claimed_size(const QByteArray& compressed);
+
 // qCompress's format, refusing data that claims to grow past `max_size` or inflates to more or less than it claims:
 // a hostile file must not make the program reserve gigabytes.
 std::optional<QByteArray> uncompress_at_most(const QByteArray& compressed, qsizetype max_size);
