@@ -297,6 +297,10 @@ void Batch::write_combined()
 void Batch::end(int exit_status)
 {
     ended_ = true;
+    // Qt Network and its thread are let go of now, so that the thread winds down while the archive is closed and the
+    // program ends its own work, not as the process ends. Never inside the fetcher's own answer: end() is reached
+    // from next() or from Ctrl+C, both through the event loop.
+    fetcher_.reset();
     emit finished(exit_status);
 }
 
