@@ -104,6 +104,10 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(HttpsServer::test_certificate_pem()) > 0);
         environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
         environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
+        // Under the sanitizers, whole allocation stacks (Qt keeps no frame pointers for the fast unwinder), so that
+        // tests/lsan.supp can tell what Qt keeps for its network thread apart from Ostrel's leaks.
+        if (const QString asan = environment_.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
+            environment_.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":fast_unwind_on_malloc=0"));
         server.set_response(search_target("武汉"),
                             Response::page(station_page({{"G1", "武汉", "北京", "----", "08:00"},
                                                          {"G3", "武汉", "北京", "----", "08:00"},
@@ -354,7 +358,7 @@ TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 2; }, 20000));
     cli.interrupt();
     const Finished run = cli.wait();
-    EXPECT_EQ(run.exit_code, 130);
+    EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
     EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
     EXPECT_EQ(entries(out.path()), QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx"}));
     EXPECT_EQ(site.server.requests().size(), 2);
