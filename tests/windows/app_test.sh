@@ -93,9 +93,13 @@ start_program() {
 # The entry has the focus at start: type the station, Tab to 读取, press it, wait for the site's answer.
 query() {
     : >requests.log
-    # Keys typed before the window holds the focus are lost.
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    for _ in $(seq 200); do [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] && break; sleep 0.05; done
+    # Keys typed before the window holds the focus are lost. Asked again while waiting: on a busy machine Wine may
+    # not yet have mapped the window when it is first found by its title, and the first request is then dropped.
+    for _ in $(seq 200); do
+        [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] && break
+        xdotool windowfocus "$window" 2>/dev/null || true
+        sleep 0.05
+    done
     [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] || fail "the window never took the focus"
     xdotool type --delay 50 "Beijing"
     xdotool key Tab space
