@@ -63,10 +63,8 @@ void Batch::interrupt()
     if (ended_)
         return;
     delay_timer_.stop();
-    if (fetcher_)
-        fetcher_->abort();
     progress_.finish(true);
-    end(kInterruptedStatus);
+    end(kInterruptedStatus); // lets go of the fetcher, which abandons a request still running
 }
 
 void Batch::next()
