@@ -26,7 +26,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FIL
 cmake --build "$build"
 
 # One Wine server for the whole run, instead of one started per test program, with Wine's own services started
-# here: a service started by a test would hold that test's output open, and ctest would wait for it.
+# here: a service started by a test would hold that test's output open, and ctest would wait for it. The server that
+# made a new prefix lingers a few seconds, longer than a build from a warm compiler cache takes, and a second one
+# cannot start beside it: it is waited for first.
+WINEPREFIX="$wine_prefix" wineserver -w
 WINEPREFIX="$wine_prefix" wineserver -p
 trap 'WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true' EXIT
 WINEPREFIX="$wine_prefix" wineboot </dev/null >/dev/null 2>&1
