@@ -20,7 +20,7 @@ struct Call {
 
 Route route(std::string no, std::string start, std::string end, std::vector<Call> calls, std::string second_no = {})
 {
-    Route built{no, std::move(start), std::move(end), {}, std::move(second_no), {}, {}};
+    Route built{no, std::move(start), std::move(end), {}, std::move(second_no), {}, {}, {}};
     for (Call& call : calls) {
         built.stops.push_back({std::move(call.station), call.train_no.empty() ? no : std::move(call.train_no),
                                std::move(call.arrival), std::move(call.departure), std::nullopt, std::nullopt});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace ostrel {
 
@@ -221,10 +222,25 @@ std::string stations(std::vector<const Timed*> calls)
 }
 
 void report(std::string_view label, const std::vector<const Timed*>& calls, std::string_view what,
-            std::vector<std::string>& problems)
+            PlacedCalls& placed)
 {
-    if (!calls.empty())
-        problems.push_back(std::string(label) + "：" + stations(calls) + std::string(what));
+    if (calls.empty())
+        return;
+    placed.problems.push_back(std::string(label) + "：" + stations(calls) + std::string(what));
+    for (const Timed* t : calls) {
+        const TrainRecord& record = t->call->record;
+        placed.unplaced.push_back(
+            {t->call->station, record.train_no, record.pass_arrival_time, record.pass_departure_time, {}, {}});
+    }
+}
+
+void sort_unplaced(std::vector<RouteStop>& stops)
+{
+    std::sort(stops.begin(), stops.end(), [](const RouteStop& a, const RouteStop& b) {
+        if (a.station != b.station)
+            return code_point_less(a.station, b.station);
+        return std::tie(a.arrival, a.departure, a.train_no) < std::tie(b.arrival, b.departure, b.train_no);
+    });
 }
 
 } // namespace
@@ -245,15 +261,16 @@ PlacedCalls place_calls(std::string_view label, std::span<const StationCall* con
     std::vector<const Timed*> no_time;
     for (const Timed& t : unreadable)
         no_time.push_back(&t);
-    report(label, no_time, "的页面上没有可读的时刻", placed.problems);
+    report(label, no_time, "的页面上没有可读的时刻", placed);
     if (readable.empty())
         return placed;
     const int cut = cut_of(readable);
     const Reading reading = best_reading(readable, cut);
     for (const Slot& s : reading.kept)
         placed.stops.push_back(stop_of(s, cut));
-    report(label, reading.unfit, "的时刻无法与其他车站排成一个顺序", placed.problems);
-    report(label, reading.either_day, "的时刻在运行的第一天还是第二天无法确定（全程超过24小时）", placed.problems);
+    report(label, reading.unfit, "的时刻无法与其他车站排成一个顺序", placed);
+    report(label, reading.either_day, "的时刻在运行的第一天还是第二天无法确定（全程超过24小时）", placed);
+    sort_unplaced(placed.unplaced);
     return placed;
 }
 

@@ -14,6 +14,7 @@ namespace ostrel {
 struct PlacedCalls {
     std::vector<RouteStop> stops;      // in order along the run
     std::vector<std::string> problems; // the calls left out, and why
+    std::vector<RouteStop> unplaced;   // those calls, as their pages give them
 };
 
 // One train's calls laid out in order along its run, given the start and end station its pages agree on (the rules

@@ -42,6 +42,9 @@ struct Route {
     std::string change_station;
     // Every inconsistency met, each a sentence naming the number, as "G123：始发站在北京西与天津的页面上不同".
     std::vector<std::string> problems;
+    // The calls `stops` could not place (no readable time, times that fit no one order, a day that cannot be
+    // told), as their pages give them, minutes unset, in code-point order of station; each is named in `problems`.
+    std::vector<RouteStop> unplaced;
 
     // "K1234" or "K1234/K1235".
     std::string numbers() const;

@@ -52,6 +52,7 @@ Route single_route(std::string_view label, std::vector<const StationCall*> calls
     route.start_station = std::move(start.station);
     route.end_station = std::move(end.station);
     route.stops = std::move(placed.stops);
+    route.unplaced = std::move(placed.unplaced);
     for (auto* problems : {&start.problems, &end.problems, &placed.problems})
         route.problems.insert(route.problems.end(), problems->begin(), problems->end());
     return route;
