@@ -2,6 +2,7 @@
 // Sweeps as the user runs them: real ostrel-cli processes against the local HTTPS site, killed, run twice at once,
 // asked to wait, and stopped by a file-size limit; and the pacing rules they follow.
 
+#include "archive/archive.h"
 #include "cli/request_pacer.h"
 #include "lookup/retry_after.h"
 #include "support/cli_process.h"
@@ -317,4 +318,47 @@ TEST(Sweep, PacingKeepsTheDelayHonoursTheSiteAndBacksOffUpToAMinute)
     EXPECT_EQ(pacer.wait(t0 + 10h), 5s);
     pacer.site_failed(0s, t0 + 11h); // a second failure in a row backs off though the site says no wait
     EXPECT_EQ(pacer.wait(t0 + 11h), 2s);
+}
+
+namespace {
+
+// The sweep's end as the archive keeps it, to the millisecond.
+QDateTime finished_at(const Site& site, const QString& name)
+{
+    QString notice, error;
+    const std::unique_ptr<ostrel::Archive> archive = ostrel::Archive::open(site.archive_path(), notice);
+    EXPECT_TRUE(archive) << notice.toStdString();
+    const std::optional<ostrel::SweepInfo> sweep = archive ? archive->sweep_named(name, error) : std::nullopt;
+    EXPECT_TRUE(sweep) << error.toStdString();
+    return sweep ? sweep->finished_at : QDateTime();
+}
+
+} // namespace
+
+TEST(Sweep, EarlierAndLaterFollowTheOrderBegunAndARunReadingNothingKeepsTheEnd)
+{
+    Site site;
+    site.server.set_response(search_target("天津"), Response{404, {}, "gone"});
+    EXPECT_EQ(site.run({"--sweep", "一月", "--delay", "0", "北京", "天津"}).exit_code, 1);
+    site.server.set_response(search_target("天津"), Response::page(network()[1].second));
+    ASSERT_EQ(site.run({"--sweep", "二月", "--delay", "0", "北京", "济南"}).exit_code, 0);
+
+    // The same command again with nothing left to read.
+    const QDateTime second_end = finished_at(site, QStringLiteral("二月"));
+    ASSERT_TRUE(second_end.isValid());
+    QTest::qWait(20);
+    EXPECT_EQ(site.run({"--sweep", "二月", "--delay", "0"}).exit_code, 0);
+    EXPECT_EQ(finished_at(site, QStringLiteral("二月")), second_end);
+
+    // The older sweep resumed, 天津 read at last, ends after the newer one and is still the earlier.
+    const Finished resumed = site.run({"--sweep", "一月", "--delay", "0"});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
+    EXPECT_GT(finished_at(site, QStringLiteral("一月")), second_end);
+    const Finished changes = site.run({"--network-changes"});
+    EXPECT_EQ(changes.exit_code, 0) << changes.err.toStdString();
+    EXPECT_TRUE(changes.err.contains(QStringLiteral("比较“一月”与“二月”"))) << changes.err.toStdString();
+    // G3 is only at 天津, which 二月 never read.
+    const Finished train = site.run({"--train", "G3"});
+    EXPECT_EQ(train.exit_code, 1);
+    EXPECT_TRUE(train.err.contains(QStringLiteral("扫描“二月”中没有车次G3"))) << train.err.toStdString();
 }

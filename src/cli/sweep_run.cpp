@@ -66,7 +66,9 @@ bool SweepRun::prepare(QString& error)
             return false;
         discover(met);
     }
-    return queue_.empty() || archive_.set_sweep_finished(sweep_.id, false, error);
+    // Storing its first read makes the sweep unfinished again, not taking it up: a run that reads nothing leaves
+    // its end as it was.
+    return true;
 }
 
 void SweepRun::start()
@@ -105,7 +107,8 @@ void SweepRun::next()
     }
     if (queue_.empty()) {
         QString error;
-        if (!archive_.set_sweep_finished(sweep_.id, true, error))
+        const bool newly_finished = read_now_ > 0 || !sweep_.finished_at.isValid();
+        if (newly_finished && !archive_.set_sweep_finished(sweep_.id, true, error))
             progress_.failed(QStringLiteral("无法记下扫描已结束：%1").arg(error));
         write_combined();
         progress_.finish(QStringLiteral("扫描“%1”：%2站，已读%3，失败%4")
@@ -192,6 +195,7 @@ void SweepRun::take_page(const std::vector<TrainRecord>& records, const QByteArr
         return;
     }
     ++done_;
+    ++read_now_;
     progress_.station_done(station, count_trains(records));
     if (options_.discover)
         discover(records);
