@@ -362,3 +362,32 @@ TEST(Sweep, EarlierAndLaterFollowTheOrderBegunAndARunReadingNothingKeepsTheEnd)
     EXPECT_EQ(train.exit_code, 1);
     EXPECT_TRUE(train.err.contains(QStringLiteral("扫描“二月”中没有车次G3"))) << train.err.toStdString();
 }
+
+TEST(Sweep, ASiteAnsweringOnlyErrorsStopsTheSweepResumablyAndASweepReadingNothingIsNoDefault)
+{
+    Site site;
+    ASSERT_EQ(site.run({"--sweep", "一月", "--delay", "0", "北京", "天津"}).exit_code, 0);
+    // Every station failed, none through the site's trouble: finished, and nothing to describe a network by.
+    EXPECT_EQ(site.run({"--sweep", "空", "--delay", "0", "西安", "兰州"}).exit_code, 1);
+    EXPECT_EQ(sweep_line(site, QStringLiteral("空")).sliced(3), (QStringList{"2", "0", "2", "0"}));
+    const Finished train = site.run({"--train", "G1"});
+    EXPECT_EQ(train.exit_code, 0) << train.err.toStdString();
+    const Finished changes = site.run({"--network-changes"});
+    EXPECT_EQ(changes.exit_code, 1);
+    EXPECT_TRUE(changes.err.contains(QStringLiteral("已完成的扫描只有1个"))) << changes.err.toStdString();
+
+    const QStringList stations = {"济南", "南京", "上海", "合肥"};
+    for (const QString& station : stations)
+        site.server.set_response(search_target(station.toUtf8()), Response{500, {}, "down"});
+    const Finished stopped = site.run(QStringList{"--sweep", "风暴", "--delay", "0"} + stations);
+    EXPECT_EQ(stopped.exit_code, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("连续3站网站只答复错误（网站答复500），扫描停止；其余1站未读")))
+        << stopped.err.toStdString();
+    EXPECT_EQ(sweep_line(site, QStringLiteral("风暴")).sliced(2), (QStringList{"", "4", "0", "3", "1"}));
+
+    for (int i = 0; i < stations.size(); ++i)
+        site.server.set_response(search_target(stations[i].toUtf8()), Response::page(network()[i + 2].second));
+    const Finished resumed = site.run({"--sweep", "风暴", "--delay", "0"});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
+    EXPECT_EQ(sweep_line(site, QStringLiteral("风暴")).sliced(3), (QStringList{"4", "4", "0", "0"}));
+}

@@ -122,7 +122,7 @@ public:
     std::optional<SweepInfo> open_sweep(const QString& name, QString& error);
     std::vector<SweepInfo> sweeps(QString& error); // in the order started
     std::optional<SweepInfo> sweep_named(const QString& name, QString& error);
-    // The last begun of the finished sweeps.
+    // The last begun of the finished sweeps that read at least one station.
     std::optional<SweepInfo> latest_finished_sweep(QString& error);
     // Adds, pending and after the others, those of `stations` the sweep does not hold yet; how many it added.
     std::optional<int> add_sweep_stations(qint64 sweep_id, const QStringList& stations, QString& error);

@@ -74,9 +74,11 @@ std::optional<SweepInfo> Archive::sweep_named(const QString& name, QString& erro
 
 std::optional<SweepInfo> Archive::latest_finished_sweep(QString& error)
 {
-    // By the order begun: finishing an older sweep again makes it no later.
-    std::vector<SweepInfo> found = sweep_rows(
-        "WHERE s.finished_at IS NOT NULL GROUP BY s.id ORDER BY s.started_at DESC, s.id DESC LIMIT 1", {}, error);
+    // By the order begun: finishing an older sweep again makes it no later. One that read no station describes no
+    // network.
+    std::vector<SweepInfo> found = sweep_rows("WHERE s.finished_at IS NOT NULL GROUP BY s.id HAVING total(t.state = 1)"
+                                              " > 0 ORDER BY s.started_at DESC, s.id DESC LIMIT 1",
+                                              {}, error);
     if (found.empty())
         return std::nullopt;
     return found.front();

@@ -125,6 +125,14 @@ void SweepRun::next()
                  .arg(queue_.size()));
         return;
     }
+    // A site answering only errors is as far out of reach: backing off station after station would take days.
+    if (troubled_in_row_ == kUnreachableStations) {
+        stop(QStringLiteral("连续%1站网站只答复错误（%2），扫描停止；其余%3站未读，稍后用同一命令续扫")
+                 .arg(kUnreachableStations)
+                 .arg(last_trouble_)
+                 .arg(queue_.size()));
+        return;
+    }
     const std::chrono::milliseconds wait = pacer_.wait(RequestPacer::Clock::now());
     if (wait.count() > 0)
         wait_timer_.start(wait);
@@ -184,6 +192,7 @@ void SweepRun::take_page(const std::vector<TrainRecord>& records, const QByteArr
 {
     const QString station = queue_.front();
     unreachable_in_row_ = 0;
+    troubled_in_row_ = 0;
     pacer_.answered();
     // The files first: a run killed between them and the store only reads the station again.
     write_files(records);
@@ -206,10 +215,15 @@ void SweepRun::take_failure(const FetchResult& result, const QString& message)
 {
     const QString station = queue_.front();
     unreachable_in_row_ = is_site_unreachable(result.failure) ? unreachable_in_row_ + 1 : 0;
-    if (site_trouble(result))
+    troubled_in_row_ = site_trouble(result) ? troubled_in_row_ + 1 : 0;
+    if (site_trouble(result)) {
+        last_trouble_ = result.outcome == FetchResult::Outcome::BadStatus
+                            ? QStringLiteral("网站答复%1").arg(result.status)
+                            : fetch_failure_reason(result.failure);
         pacer_.site_failed(std::nullopt, RequestPacer::Clock::now());
-    else
+    } else {
         pacer_.answered();
+    }
     QString error;
     if (!archive_.mark_sweep_failed(sweep_.id, station, message, error)) {
         stop(QStringLiteral("无法在存档中记下%1失败：%2；扫描停止，稍后用同一命令续扫").arg(station, error));

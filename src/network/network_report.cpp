@@ -42,7 +42,8 @@ std::optional<std::pair<SweepInfo, SweepInfo>> latest_two(Archive& archive, QStr
     std::vector<SweepInfo> finished = archive.sweeps(error); // in the order begun
     if (!error.isEmpty())
         return std::nullopt;
-    std::erase_if(finished, [](const SweepInfo& sweep) { return !sweep.finished_at.isValid(); });
+    // One that read no station describes no network to compare.
+    std::erase_if(finished, [](const SweepInfo& sweep) { return !sweep.finished_at.isValid() || sweep.done == 0; });
     if (finished.empty()) {
         error = no_finished_sweep_text();
         return std::nullopt;
