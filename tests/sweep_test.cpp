@@ -84,6 +84,13 @@ public:
         return std::make_unique<CliProcess>(QStringLiteral(OSTREL_CLI_FOR_TESTS), archive_ + arguments, folder_.path(),
                                             environment_, in_child);
     }
+    // The same with the archive named by another path.
+    std::unique_ptr<CliProcess> start_with_archive(const QString& archive, const QStringList& arguments)
+    {
+        return std::make_unique<CliProcess>(QStringLiteral(OSTREL_CLI_FOR_TESTS),
+                                            QStringList{QStringLiteral("--archive"), archive} + arguments,
+                                            folder_.path(), environment_);
+    }
     Finished run(const QStringList& arguments) { return start(arguments)->wait(); }
     // The same program aimed at another address, with this site's archive and certificate.
     Finished run_at(const QString& url, const QStringList& arguments)
@@ -390,4 +397,25 @@ TEST(Sweep, ASiteAnsweringOnlyErrorsStopsTheSweepResumablyAndASweepReadingNothin
     const Finished resumed = site.run({"--sweep", "风暴", "--delay", "0"});
     EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
     EXPECT_EQ(sweep_line(site, QStringLiteral("风暴")).sliced(3), (QStringList{"4", "4", "0", "0"}));
+}
+
+TEST(Sweep, TheSameArchiveThroughALinkIsTheSameSweepsLock)
+{
+    Site site;
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("link.sqlite"));
+    ASSERT_EQ(site.run({"--sweep", "链接", "--delay", "0", "北京"}).exit_code, 0); // the file to link to
+    ASSERT_TRUE(QFile::link(site.archive_path(), link));
+    site.answer_slowly("天津");
+    const QStringList sweep = {"--sweep", "链接", "--delay", "0", "天津", "济南"};
+    const auto first = site.start(sweep);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requested().contains(QStringLiteral("天津")); }, 30000));
+    const Finished second = site.start_with_archive(link, sweep)->wait();
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("扫描“链接”正由另一个进程（进程号"))) << second.err.toStdString();
+    const Finished done = first->wait();
+    EXPECT_EQ(done.exit_code, 0) << done.err.toStdString();
+    EXPECT_EQ(site.requested(), (QStringList{"北京", "天津", "济南"}));
+    // No lock is left beside the link for a later run to meet.
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"link.sqlite"});
 }
