@@ -419,3 +419,21 @@ TEST(Sweep, TheSameArchiveThroughALinkIsTheSameSweepsLock)
     // No lock is left beside the link for a later run to meet.
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"link.sqlite"});
 }
+
+TEST(Sweep, ProfileWritesEachStationsProfileBesideItsFilesAndNeedsAFolder)
+{
+    Site site;
+    QTemporaryDir out;
+    const Finished swept = site.run({"--sweep", "概况", "--delay", "0", "--profile", "-o", out.path(), "北京", "天津"});
+    EXPECT_EQ(swept.exit_code, 0) << swept.err.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList({"*_概况.xlsx"}, QDir::Files, QDir::Name),
+              (QStringList{"北京_概况.xlsx", "天津_概况.xlsx"}));
+    const auto book = ostrel::testing::read_workbook(out.filePath("北京_概况.xlsx"));
+    EXPECT_EQ(book.load_error, "");
+
+    const Finished without_folder = site.run({"--sweep", "概况", "--profile", "济南"});
+    EXPECT_EQ(without_folder.exit_code, 2);
+    EXPECT_TRUE(without_folder.err.contains(QStringLiteral("--sweep 与 --profile 同用须以 -o 给出写概况的文件夹")))
+        << without_folder.err.toStdString();
+    EXPECT_EQ(site.requested(), (QStringList{"北京", "天津"}));
+}

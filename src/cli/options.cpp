@@ -110,6 +110,10 @@ std::optional<QString> take_sweep_options(const QCommandLineParser& parser, Opti
     options.output_dir = parser.value(QStringLiteral("output"));
     if (parser.isSet(QStringLiteral("output")) && options.output_dir.isEmpty())
         return QStringLiteral("-o 须给出文件夹");
+    // A sweep writes per-station files only into a folder named for them; a profile asked for and not written
+    // would be a silent loss.
+    if (options.profile && options.output_dir.isEmpty())
+        return QStringLiteral("--sweep 与 --profile 同用须以 -o 给出写概况的文件夹");
     if (parser.isSet(QStringLiteral("max-stations"))) {
         bool number = false;
         options.max_stations = parser.value(QStringLiteral("max-stations")).toInt(&number);
@@ -150,13 +154,15 @@ QString help_text()
         "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
         "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
         "  --network-changes [先前 后来]\n"
-        "                          比较两个已完成的扫描（不给名字时为最近完成的两个），每个车次一行，\n"
+        "                          比较两个已完成的扫描（不给名字时为最后开始的两个读到过车站的），\n"
+        "                          每个车次一行，\n"
         "                          以制表符分隔：类别（新增、停开、改号、改始发终到、改停站、改点）、\n"
         "                          车次、原车次、始发站、终到站、原始发站、原终到站、变化、车站数；\n"
         "                          只比较两个扫描都读取成功的车站；给出 -o 时另写\n"
         "                          “全网变化_先前_后来.xlsx”\n"
         "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
-        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
+        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔；\n"
+        "                          与 --sweep 同用时写入 -o 文件夹（须给出 -o）\n"
         "  --sweep 名称 [站名...]  扫描：逐站读取并存档，记下每站的结果；名称已有时续扫——已读的站不再访问，\n"
         "                          失败的站重试，新给的站名加在后面。站名也可用 -f 给出；\n"
         "                          只在给出 -o 时写出每站的文件\n"
@@ -164,7 +170,8 @@ QString help_text()
         "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
         "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
         "  --train 车次 [--sweep 名称]\n"
-        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          列出车次的经停站（默认取最后开始的、已完成且读到过车站的扫描），\n"
+        "                          以Tab分隔：\n"
         "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
         "  --between 起站 到站 [--sweep 名称]\n"
         "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"

@@ -7,6 +7,8 @@
 #include "lookup/fetch_failure.h"
 #include "lookup/retry_after.h"
 #include "lookup/station_query.h"
+#include "profile/profile_export.h"
+#include "profile/station_profile.h"
 
 #include <QCoreApplication>
 
@@ -265,7 +267,11 @@ void SweepRun::write_files(const std::vector<TrainRecord>& records)
         return;
     const QString& station = queue_.front();
     const std::optional<std::string> failure = guarded_export([&] {
-        return export_schedule(options_.output_dir, station, sheet_rows(records), duplicate_report_text(records));
+        std::optional<std::string> failed =
+            export_schedule(options_.output_dir, station, sheet_rows(records), duplicate_report_text(records));
+        if (!failed && options_.profile)
+            failed = export_profile(options_.output_dir, station, station_profile(records));
+        return failed;
     });
     if (failure) {
         any_failed_ = true;
