@@ -124,12 +124,11 @@ std::optional<QJsonArray> timetable_of(const std::vector<DiagramCall>& rows, con
     for (std::size_t k = 0; k < rows.size(); ++k) {
         if (k > 0 && rows[k].arrival - rows[k - 1].departure > kDay)
             return std::nullopt;
-        // The ends repeat their one time: an empty time makes the editors draw from midnight, or fail.
-        const int arrival = k == 0 ? rows[k].departure : rows[k].arrival;
-        const int departure = k + 1 == rows.size() ? rows[k].arrival : rows[k].departure;
+        // A call with one time (where the train starts or ends) has it as both: an empty time makes the editors
+        // draw from midnight, or fail.
         timetable.append(QJsonObject{{"zhanming", text(line.line.stations[rows[k].station].name)},
-                                     {"ddsj", clock(arrival)},
-                                     {"cfsj", clock(departure)},
+                                     {"ddsj", clock(rows[k].arrival)},
+                                     {"cfsj", clock(rows[k].departure)},
                                      {"business", true}});
     }
     return timetable;

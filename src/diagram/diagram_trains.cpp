@@ -40,12 +40,21 @@ DiagramCall diagram_call(const RouteStop& stop, std::size_t station, int day_sta
     return {station, arrival, departure, stop.train_no};
 }
 
-std::vector<DiagramPiece> pieces_of(const Route& route, const std::vector<LineCall>& calls)
+// Calls off the line between two on it are stations the line leaves out, unless the train comes back the way it
+// went: to the same station, or against its direction.
+bool leaves_and_comes_back(const LineCall& before, const LineCall& after, bool down)
+{
+    if (after.stop == before.stop + 1)
+        return false;
+    return after.station == before.station || (after.station > before.station) != down;
+}
+
+std::vector<DiagramPiece> pieces_of(const Route& route, const std::vector<LineCall>& calls, bool down)
 {
     const int day_start = first_minute(route.stops[calls.front().stop]) / kDay * kDay;
     std::vector<DiagramPiece> pieces(1);
     for (std::size_t k = 0; k < calls.size(); ++k) {
-        if (k > 0 && calls[k].stop != calls[k - 1].stop + 1)
+        if (k > 0 && leaves_and_comes_back(calls[k - 1], calls[k], down))
             pieces.emplace_back();
         pieces.back().calls.push_back(diagram_call(route.stops[calls[k].stop], calls[k].station, day_start));
     }
@@ -97,7 +106,7 @@ std::vector<DiagramTrain> trains_on_line(const PlacedLine& line, const RouteBook
         const bool down = last != first ? last > first : calls[1].station > first;
         train.direction = down ? Direction::Down : Direction::Up;
         set_numbers(route, train);
-        train.pieces = pieces_of(route, calls);
+        train.pieces = pieces_of(route, calls, down);
         std::size_t kept = 0;
         for (const DiagramPiece& piece : train.pieces)
             kept += piece.calls.size();

@@ -75,15 +75,20 @@ public:
             look_at_touching(route, calls.front());
     }
 
-    // Each station found, with where it goes among the ranks.
+    // Each station found, with where it goes among the ranks: those a train calls at between two line stations
+    // first, and only when there are none, those chained in. Until the stations trains call at between are all
+    // known, a branch's trains can look like a chain between the line's far ends.
     std::vector<std::pair<double, std::string>> found() const
     {
-        std::vector<std::pair<double, std::string>> stations;
+        std::vector<std::pair<double, std::string>> between;
+        std::vector<std::pair<double, std::string>> chained;
         for (const auto& [station, seen] : seen_) {
-            if (const auto key = place(seen))
-                stations.emplace_back(*key, station);
+            if (seen.keys > 0)
+                between.emplace_back(seen.key_sum / seen.keys, station);
+            else if (const auto key = chain(seen))
+                chained.emplace_back(*key, station);
         }
-        return stations;
+        return between.empty() ? chained : between;
     }
 
 private:
@@ -124,10 +129,8 @@ private:
         }
     }
 
-    std::optional<double> place(const Sightings& seen) const
+    std::optional<double> chain(const Sightings& seen) const
     {
-        if (seen.keys > 0)
-            return seen.key_sum / seen.keys;
         // Reached from A and leaving for a later B: the latest such A, and the first B after it.
         for (auto a = seen.follows.rbegin(); a != seen.follows.rend(); ++a) {
             const auto b = seen.precedes.upper_bound(*a);

@@ -28,7 +28,9 @@ using RoutesAt = std::function<const RouteBook*(const std::vector<std::string>& 
 //   in. A train leaving FROM, or reaching TO, can only be running into the line. A train seen at one inner station
 //   only does not tell its direction, so it chains a station in together with another such train running on to or
 //   coming from another line station.
-// - Repeated with the trains of every station added, until none is added.
+// - Repeated with the trains of every station added, until none is added; stations are chained in only once no
+//   train calls at a new one between two of the line's, as a branch's trains reach past the ends of a line whose
+//   inner stations are not known yet.
 // - The order is the one most trains' steps give; each train that steps against it is named.
 // - A station off the line next to one of its inner stations in some train's run is named with why it stays off.
 std::optional<FoundLine> find_line(const std::string& from, const std::string& to, const RoutesAt& routes_at);
