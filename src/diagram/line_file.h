@@ -11,8 +11,8 @@
 
 namespace ostrel::diagram {
 
-// A line file is read whole, so no larger one is read at all: qETRC's national 客里表, the largest a user is likely
-// to give, is a few MB. Parsing holds the bytes and the JSON tree, some eight times the file at most.
+// A line file is read whole, so no larger one is read at all. Reading holds the bytes and their text; a JSON file
+// also Qt's tree of it, about ten times the file in all (315 MB at the peak for a 30 MB line library).
 inline constexpr std::int64_t kMaxLineFileBytes = 32 << 20;
 
 // The line a file holds, told apart by its bytes:
