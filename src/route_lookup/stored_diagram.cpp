@@ -138,6 +138,8 @@ std::optional<diagram::Diagram> stored_diagram(Archive& archive, const QString& 
     result.line = diagram::place_line(std::move(line), found->routes);
     result.notes = std::move(found->notes);
     result.trains = diagram::trains_on_line(result.line, found->routes, result.notes);
+    if (result.trains.empty())
+        result.notes.push_back("扫描中没有列车在这条线路的两站以上停靠");
     return result;
 }
 
