@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include "cli/compare_command.h"
+#include "cli/diagram_command.h"
 #include "cli/network_command.h"
 #include "cli/route_commands.h"
 #include "cli/station_list.h"
@@ -176,6 +177,16 @@ QString help_text()
         "  --between 起站 到站 [--sweep 名称]\n"
         "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
         "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
+        "  --diagram 起站 到站 | 站名 站名 站名... | --line 文件 [--line-name 线路名]\n"
+        "            [--sweep 名称] [--name 线名]\n"
+        "                          从扫描绘制一段线路的运行图（默认取最近一次完成的扫描），在 -o 文件夹写出\n"
+        "                          “线名.pyetgr”（qETRC、pyETRC可打开，CRSim可导入）、“线名_运行图.pdf”\n"
+        "                          和“线名_运行图.svg”；线名默认为“起站-到站”。给两站时按列车的停站\n"
+        "                          找出其间的车站；给三站以上时就用这些车站；线路文件可为每行一站\n"
+        "                          （可用Tab或逗号后接里程）的UTF-8文本、qETRC的线路CSV或\n"
+        "                          qETRC/pyETRC的.pyetgr、.json、.pyetlib。有里程时按里程排列车站，\n"
+        "                          否则按列车在相邻两站间的最短运行时分（标尺）。线路、排列方式和\n"
+        "                          未列入的车站、列车写到标准错误\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -185,7 +196,10 @@ QString help_text()
         "130 被中断（可用同一命令续扫）。\n"
         "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
         "--network-changes 的退出码：0 已比较；1 扫描不存在或未完成、存档无法读取或无法写出；2 用法错误。\n"
-        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n");
+        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n"
+        "--diagram 的退出码：0 已写出；1 存档、扫描或车站不存在，线路文件无法使用，线名不能用作文件名，\n"
+        "或文件无法写出；2 用法错误。\n"
+        "例：ostrel-cli --diagram 北京西 郑州东 -o 运行图\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -214,10 +228,14 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption sweeps("sweeps");
     const QCommandLineOption train("train", {}, "number");
     const QCommandLineOption between("between");
+    const QCommandLineOption diagram("diagram");
+    const QCommandLineOption line_file("line", {}, "file");
+    const QCommandLineOption line_name("line-name", {}, "name");
+    const QCommandLineOption name("name", {}, "name");
     const QList<QCommandLineOption> all = {
-        output,       from,     encoding,     page,       combined, delay,        quiet,          help,
-        show_version, compare,  archive,      no_archive, history,  from_archive, changes,        profile,
-        sweep,        discover, max_stations, sweeps,     train,    between,      network_changes};
+        output,       from,    encoding,   page,    combined,        delay,   quiet,     help,      show_version,
+        compare,      archive, no_archive, history, from_archive,    changes, profile,   sweep,     discover,
+        max_stations, sweeps,  train,      between, network_changes, diagram, line_file, line_name, name};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -235,11 +253,11 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
     if (parser.isSet(network_changes)) {
-        const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
-                                parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes) || parser.isSet(compare) || parser.isSet(train) ||
-                                parser.isSet(between) || parser.isSet(sweep) || parser.isSet(sweeps) ||
-                                parser.isSet(discover) || parser.isSet(max_stations) || parser.isSet(profile);
+        const bool other_work =
+            parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) || parser.isSet(delay) ||
+            parser.isSet(history) || parser.isSet(from_archive) || parser.isSet(changes) || parser.isSet(compare) ||
+            parser.isSet(train) || parser.isSet(between) || parser.isSet(sweep) || parser.isSet(sweeps) ||
+            parser.isSet(discover) || parser.isSet(max_stations) || parser.isSet(profile) || parser.isSet(diagram);
         if (const auto error = network_changes_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())
@@ -253,6 +271,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         line.options = std::move(options);
         return line;
     }
+    if (std::optional<QString> reason = take_diagram_options(parser, options))
+        return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (std::optional<QString> reason = take_route_options(parser, options))
         return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (parser.isSet(compare)) {
