@@ -1,10 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/retry_after.h"
 
+#include <QDate>
 #include <QString>
+#include <QTime>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace ostrel {
+
+namespace {
+
+// The one date form servers must send: "Sun, 06 Nov 1994 08:49:37 GMT". The date and the time are read apart and
+// joined in UTC: read as one they would be local time, and a summer-time gap would move or void them. Qt reads
+// English names whatever the user's locale.
+std::optional<QDateTime> http_date(const QByteArray& text)
+{
+    constexpr QByteArrayView kZone = " GMT";
+    if (!text.endsWith(kZone))
+        return std::nullopt;
+    const QByteArray moment = text.first(text.size() - kZone.size());
+    const qsizetype space = moment.lastIndexOf(' ');
+    if (space < 0)
+        return std::nullopt;
+    const QDate date = QDate::fromString(QString::fromLatin1(moment.first(space)), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(QString::fromLatin1(moment.sliced(space + 1)), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+} // namespace
 
 std::optional<std::chrono::seconds> retry_after(const QByteArray& value, const QDateTime& now,
                                                 std::chrono::seconds limit)
@@ -19,14 +45,10 @@ std::optional<std::chrono::seconds> retry_after(const QByteArray& value, const Q
         if (!fits) // more digits than any wait worth keeping
             seconds = limit.count();
     } else {
-        // The one date form servers must send: "Sun, 06 Nov 1994 08:49:37 GMT". Qt reads English names whatever
-        // the user's locale.
-        QDateTime when =
-            QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-        if (!when.isValid())
+        const std::optional<QDateTime> when = http_date(text);
+        if (!when)
             return std::nullopt;
-        when.setTimeSpec(Qt::UTC);
-        seconds = now.secsTo(when);
+        seconds = now.secsTo(*when);
     }
     return std::chrono::seconds(std::clamp<qint64>(seconds, 0, limit.count()));
 }
