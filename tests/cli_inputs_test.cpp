@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using ostrel::testing::CliProcess;
 using ostrel::testing::Finished;
@@ -18,6 +19,8 @@ using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
 
 namespace {
+
+constexpr qint64 kCap = qint64(8) * 1024 * 1024;
 
 Finished run_cli(const QStringList& arguments, const QString& folder)
 {
@@ -31,6 +34,14 @@ QString write_file(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+// A file of `size` bytes that holds none on disk.
+QString sparse_file(const QString& path, qint64 size)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && ::ftruncate(file.handle(), size) == 0);
+    return path;
+}
+
 // A UTF-8 page of 郑州 whose head first holds a GB2312 declaration inside a comment.
 QByteArray misleading_page()
 {
@@ -41,6 +52,43 @@ QByteArray misleading_page()
 }
 
 } // namespace
+
+// Lists and saved pages are capped as the site's pages are: a device that never ends or a file of gigabytes is
+// refused after the cap and one byte more, never read whole.
+TEST(CliInputs, StationListsAndSavedPagesPastThePageCapAreRefused)
+{
+    QTemporaryDir out;
+    const QString huge = sparse_file(out.filePath("huge"), qint64(1200) * 1024 * 1024);
+    const QString over = sparse_file(out.filePath("over"), kCap + 1);
+    // Exactly the cap: read, and refused only for what it holds.
+    const QString list_at_cap = write_file(out.filePath("list"), QByteArray(kCap - 1, '\n') + '\xFF');
+    const QString page_at_cap =
+        write_file(out.filePath("page"),
+                   ostrel::testing::station_page({{"D1", "上海", "成都", "06:00", "06:10"}}).leftJustified(kCap, ' '));
+    const struct {
+        QStringList arguments;
+        int exit_code;
+        QString message;
+    } cases[] = {
+        {{"-f", "/dev/zero"}, 2, "ostrel-cli: 无法读取站名文件 /dev/zero：文件超过8 MiB的上限"},
+        {{"-f", huge}, 2, "无法读取站名文件 " + huge + "：文件超过8 MiB的上限"},
+        {{"-f", over}, 2, "无法读取站名文件 " + over + "：文件超过8 MiB的上限"},
+        {{"-f", list_at_cap}, 2, "第8388608行既不是UTF-8也不是GBK编码的站名"},
+        {{"--page", "/dev/zero", "北京"}, 1, "ostrel-cli: 北京：无法读取网页文件/dev/zero：文件超过8 MiB的上限"},
+        {{"--page", huge, "北京"}, 1, "北京：无法读取网页文件" + huge + "：文件超过8 MiB的上限"},
+        {{"--page", over, "北京"}, 1, "北京：无法读取网页文件" + over + "：文件超过8 MiB的上限"},
+        {{"--page", page_at_cap, "北京"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const Finished run =
+            run_cli(QStringList{"--no-archive", "-q", "-o", out.filePath("out")} + c.arguments, out.path());
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments.join(u' ').toStdString() << run.err.toStdString();
+        if (c.message.isEmpty())
+            EXPECT_EQ(run.err, "") << run.err.toStdString();
+        else
+            EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
+}
 
 // The HTML standard's prescan passes over comments: a UTF-8 page that first declares GB2312 inside one, served
 // without a charset in its header or read from a file, is read as UTF-8, classed and stored so.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station_list.h"
 
-#include "cli/unreadable.h"
+#include "cli/capped_file.h"
 #include "lookup/charset_decoder.h"
+#include "lookup/page_size_cap.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <vector>
 
@@ -159,13 +159,13 @@ std::optional<QStringList> station_names(const QByteArray& bytes, ListEncoding e
 
 std::optional<QStringList> read_station_list(const QString& path, ListEncoding encoding, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法读取站名文件 %1：%2").arg(path, why_unreadable(path));
+    QString reason;
+    const std::optional<QByteArray> bytes = read_capped_file(path, kPageSizeCap, reason);
+    if (!bytes) {
+        error = QStringLiteral("无法读取站名文件 %1：%2").arg(path, reason);
         return std::nullopt;
     }
-    QString reason;
-    auto names = station_names(file.readAll(), encoding, reason);
+    auto names = station_names(*bytes, encoding, reason);
     if (!names)
         error = QStringLiteral("站名文件 %1 %2").arg(path, reason);
     return names;
