@@ -26,6 +26,8 @@ TEST(RetryAfter, TheDateIsReadAsUtcWhateverTheLocalZone)
         {"America/New_York", "Sun, 14 Mar 2027 02:10:00 GMT", "2027-03-14T02:00:00Z", 600s},
         {"Asia/Shanghai", "Sun, 28 Mar 2027 02:30:00 GMT", "2027-03-28T02:25:00Z", 300s},
         {"Europe/Berlin", "Sun, 28 Mar 2027 02:30:00 CET", "2027-03-28T02:25:00Z", std::nullopt},
+        {"Europe/Berlin", "Mon, 01 Jan -0800 00:00:00 GMT", "2027-03-28T02:25:00Z", std::nullopt},
+        {"Europe/Berlin", "Sun, 28 Mar 2027 2:30:00 GMT", "2027-03-28T02:25:00Z", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<QByteArray> wait = ostrel::testing::run_in_child([&] {

@@ -6,25 +6,36 @@
 #include <QTime>
 #include <QTimeZone>
 #include <algorithm>
+#include <string_view>
 
 namespace ostrel {
 
 namespace {
 
-// The one date form servers must send: "Sun, 06 Nov 1994 08:49:37 GMT". The date and the time are read apart and
-// joined in UTC: read as one they would be local time, and a summer-time gap would move or void them. Qt reads
-// English names whatever the user's locale.
+// Where the one date form servers must send, "Sun, 06 Nov 1994 08:49:37 GMT", has digits ('0') and letters ('a').
+constexpr std::string_view kDateShape = "aaa, 00 aaa 0000 00:00:00 GMT";
+
+bool fits(char c, char shape)
+{
+    if (shape == '0')
+        return c >= '0' && c <= '9';
+    if (shape == 'a')
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c == shape;
+}
+
+// The date and the time are read apart and joined in UTC: read as one they would be local time, and a summer-time
+// gap would move or void them. The shape is checked first, as Qt alone would take a year such as "-0800"; Qt reads
+// English names, in any case, whatever the user's locale.
 std::optional<QDateTime> http_date(const QByteArray& text)
 {
-    constexpr QByteArrayView kZone = " GMT";
-    if (!text.endsWith(kZone))
+    if (text.size() != qsizetype(kDateShape.size()))
         return std::nullopt;
-    const QByteArray moment = text.first(text.size() - kZone.size());
-    const qsizetype space = moment.lastIndexOf(' ');
-    if (space < 0)
-        return std::nullopt;
-    const QDate date = QDate::fromString(QString::fromLatin1(moment.first(space)), QStringLiteral("ddd, dd MMM yyyy"));
-    const QTime time = QTime::fromString(QString::fromLatin1(moment.sliced(space + 1)), QStringLiteral("HH:mm:ss"));
+    for (std::size_t i = 0; i < kDateShape.size(); ++i)
+        if (!fits(text[qsizetype(i)], kDateShape[i]))
+            return std::nullopt;
+    const QDate date = QDate::fromString(QString::fromLatin1(text.first(16)), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(QString::fromLatin1(text.sliced(17, 8)), QStringLiteral("HH:mm:ss"));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, QTimeZone::utc());
