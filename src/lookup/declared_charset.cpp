@@ -151,7 +151,7 @@ std::optional<std::string> meta_declaration(std::string_view text, std::size_t& 
 {
     std::vector<std::string> seen;
     bool pragma = false;
-    bool decided = false; // a charset attribute named a label nothing later can replace
+    bool decided = false; // a charset attribute named no set: this tag declares nothing, whatever follows
     std::optional<std::string> pending;
     while (const std::optional<Attribute> attribute = next_attribute(text, at)) {
         if (std::find(seen.begin(), seen.end(), attribute->name) != seen.end())
@@ -178,46 +178,48 @@ std::optional<std::string> meta_declaration(std::string_view text, std::size_t& 
     return std::nullopt;
 }
 
+bool is_meta_at(std::string_view text, std::size_t at)
+{
+    return has_word_at(text, at + 1, "meta") && at + 5 < text.size() && (is_space(text[at + 5]) || text[at + 5] == '/');
+}
+
+// Where the scan goes on after the markup that starts with the '<' at `at`, none of which declares anything; npos
+// when the window ends inside it. "<!-->" and "<!--->" are whole comments, as the tokenizer reads them.
+std::size_t past_markup(std::string_view text, std::size_t at)
+{
+    if (text.substr(at, 4) == "<!--") {
+        const std::size_t end = text.find("-->", at + 2);
+        return end == std::string_view::npos ? end : end + 3;
+    }
+    const std::size_t name = at + (at + 1 < text.size() && text[at + 1] == '/' ? 2 : 1);
+    if (name < text.size() && is_letter(text[name])) {
+        at = name;
+        while (at < text.size() && !is_space(text[at]) && text[at] != '>')
+            ++at;
+        while (next_attribute(text, at)) {
+        }
+        return at + 1;
+    }
+    if (at + 1 < text.size() && (text[at + 1] == '!' || text[at + 1] == '/' || text[at + 1] == '?')) {
+        const std::size_t end = text.find('>', at + 1);
+        return end == std::string_view::npos ? end : end + 1;
+    }
+    return at + 1;
+}
+
 } // namespace
 
 QByteArray page_declared_charset(QByteArrayView body)
 {
     const std::string_view text(body.data(), std::min(static_cast<std::size_t>(body.size()), kDeclarationWindow));
-    std::size_t at = 0;
-    while ((at = text.find('<', at)) != std::string_view::npos) {
-        // "<!-->" and "<!--->" are whole comments, as the tokenizer reads them.
-        if (text.substr(at, 4) == "<!--") {
-            const std::size_t end = text.find("-->", at + 2);
-            if (end == std::string_view::npos)
-                break;
-            at = end + 3;
+    for (std::size_t at = 0; (at = text.find('<', at)) != std::string_view::npos;) {
+        if (!is_meta_at(text, at)) {
+            at = past_markup(text, at);
             continue;
         }
-        if (has_word_at(text, at + 1, "meta") && at + 5 < text.size() &&
-            (is_space(text[at + 5]) || text[at + 5] == '/')) {
-            at += 6;
-            if (std::optional<std::string> label = meta_declaration(text, at))
-                return QByteArray::fromStdString(*label);
-            ++at;
-            continue;
-        }
-        const std::size_t name = at + (at + 1 < text.size() && text[at + 1] == '/' ? 2 : 1);
-        if (name < text.size() && is_letter(text[name])) {
-            at = name;
-            while (at < text.size() && !is_space(text[at]) && text[at] != '>')
-                ++at;
-            while (next_attribute(text, at)) {
-            }
-            ++at;
-            continue;
-        }
-        if (at + 1 < text.size() && (text[at + 1] == '!' || text[at + 1] == '/' || text[at + 1] == '?')) {
-            at = text.find('>', at + 1);
-            if (at == std::string_view::npos)
-                break;
-            ++at;
-            continue;
-        }
+        at += 6;
+        if (std::optional<std::string> label = meta_declaration(text, at))
+            return QByteArray::fromStdString(*label);
         ++at;
     }
     return {};
