@@ -47,6 +47,15 @@ bool is_sensible_name(const QString& name)
     return has_word;
 }
 
+// Byte-order marks opening a line, as where lists were joined, are no part of a name.
+QString without_leading_marks(QString text)
+{
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar::ByteOrderMark)
+        ++marks;
+    return text.remove(0, marks);
+}
+
 std::optional<QString> decoded_line(const QByteArray& line, ListEncoding encoding)
 {
     if (encoding == ListEncoding::Gbk) {
@@ -56,11 +65,11 @@ std::optional<QString> decoded_line(const QByteArray& line, ListEncoding encodin
         if (text.contains(QChar::ReplacementCharacter) || !text.endsWith(u'\n'))
             return std::nullopt;
         text.chop(1);
-        return text;
+        return without_leading_marks(text);
     }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(line);
-    return decoder.hasError() ? std::nullopt : std::optional(text);
+    const QString text = decoder.decode(line);
+    return decoder.hasError() ? std::nullopt : std::optional(without_leading_marks(text));
 }
 
 // Neither encoding puts a line feed byte inside a character, so the lines split before decoding.
@@ -93,13 +102,14 @@ std::optional<QStringList> marked_names(const QByteArray& bytes, QStringConverte
     const QStringList lines = text.split(u'\n');
     QStringList names;
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        if (lines[index].contains(QChar::ReplacementCharacter)) {
+        const QString line = without_leading_marks(lines[index]);
+        if (line.contains(QChar::ReplacementCharacter)) {
             error = QStringLiteral("第%1行不是有效的%2文本")
                         .arg(index + 1)
                         .arg(QString::fromLatin1(QStringConverter::nameForEncoding(encoding)));
             return std::nullopt;
         }
-        if (const QString name = lines[index].trimmed(); !name.isEmpty())
+        if (const QString name = line.trimmed(); !name.isEmpty())
             names.append(name);
     }
     return names;
