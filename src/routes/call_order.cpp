@@ -335,8 +335,10 @@ PlacedCalls place_calls(std::string_view label, std::span<const StationCall* con
     for (const Timed& t : unreadable)
         no_time.push_back(&t);
     report(label, no_time, "的页面上没有可读的时刻", placed);
-    if (readable.empty())
+    if (readable.empty()) {
+        sort_unplaced(placed.unplaced);
         return placed;
+    }
     const int cut = cut_of(readable);
     const Reading reading = past_a_day(readable, cut) ? read_days(readable, cut, order) : read_day(readable, cut);
     for (const Slot& s : reading.kept)

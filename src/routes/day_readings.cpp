@@ -12,7 +12,7 @@ constexpr int kDay = 24 * 60;
 // Calls held in a 64-bit set; a run of more is left to the times alone.
 constexpr std::size_t kMostCalls = 64;
 // States looked at before a run counts as having too many readings to tell apart.
-constexpr std::size_t kMostStates = 200000;
+constexpr std::size_t kMostStates = 100000;
 
 // The first time of day `from` comes round at or after `now`.
 int next_at(int from, int now)

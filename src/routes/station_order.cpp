@@ -110,6 +110,9 @@ std::vector<std::vector<std::size_t>> StationOrder::before(std::string_view star
         if (run.size() >= 2)
             runs.push_back(std::move(run));
     }
+    // Taken in an order of their own, so that what they settle does not depend on the order trains were read in.
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
     std::vector<char> settled(runs.size(), 0);
     for (bool changed = true; changed;) {
         changed = false;
