@@ -165,17 +165,18 @@ private:
         return train;
     }
 
-    // 50 to 60 hours end to end, the legs about even.
+    // 50 to 66 hours end to end (legs of 50 to 58 hours' share, up to half an hour more each, and the stops),
+    // within the 72 hours a route is read to.
     NetworkTrain line_run(const std::vector<std::string>& stations, bool lonely)
     {
         NetworkTrain train = numbered(2 + static_cast<std::size_t>(random_.below(2)));
         train.lonely = lonely;
         const int legs = static_cast<int>(stations.size()) - 1;
-        const int leg = random_.between(50 * 60, 60 * 60) / legs;
+        const int leg = random_.between(50 * 60, 58 * 60) / legs + 1;
         int clock = random_.below(kDay);
         for (const std::string& station : stations) {
             train.stops.push_back({station, clock, clock + random_.between(2, 10)});
-            clock = train.stops.back().departure + leg + random_.between(-30, 30);
+            clock = train.stops.back().departure + leg + random_.between(0, 30);
         }
         close_ends(train);
         return train;
@@ -261,6 +262,8 @@ Network generate_network(const NetworkOptions& options)
 {
     if (options.stations < options.max_stops || options.min_stops < 2 || options.max_stops < options.min_stops)
         throw std::invalid_argument("a network needs at least as many stations as a train's stops, and two stops");
+    if (options.lines + options.lonely_lines > 0 && options.line_stations < 2)
+        throw std::invalid_argument("a line needs two stations");
     Random random(options.seed);
     Network network;
     network.stations = station_names(random, options.stations);

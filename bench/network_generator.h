@@ -26,7 +26,7 @@ struct NetworkOptions {
     // alone settle its day.
     int long_runs = 5;
     // Lines of `line_stations` stations of their own, each served by day trains over four stations at a time both
-    // ways, and end to end by two runs of 50 to 60 hours, one each way, calling everywhere and so at every hour, the
+    // ways, and end to end by two runs of 50 to 66 hours, one each way, calling everywhere and so at every hour, the
     // hours before the end's arrival of the day included: only the day trains' order settles their days.
     int lines = 1;
     int line_stations = 12;
