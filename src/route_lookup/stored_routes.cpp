@@ -119,13 +119,40 @@ bool StoredRoutes::fetch_other_halves(const RouteBook& book, QString& error)
     return fetch(others, error);
 }
 
+// A run over a day that its times leave unsure is ordered by the trains seen at two of its stations, so their calls
+// are fetched too: the pages of its own stations name them, and no other train's run can order its stations.
+bool StoredRoutes::fetch_line_runs(const RouteBook& book, QString& error)
+{
+    std::set<std::string> numbers;
+    for (const Route& route : book.routes()) {
+        if (route.unplaced.empty())
+            continue;
+        std::set<std::string> stations;
+        for (const auto* stops : {&route.stops, &route.unplaced}) {
+            for (const RouteStop& stop : *stops)
+                stations.insert(stop.station);
+        }
+        std::map<std::string, int> seen_at;
+        for (const std::string& station : stations) {
+            const auto records = station_records(station, error);
+            if (!records)
+                return false;
+            for (const std::string& number : numbers_in(*records)) {
+                if (++seen_at[number] == 2)
+                    numbers.insert(number);
+            }
+        }
+    }
+    return fetch(numbers, error);
+}
+
 std::optional<RouteBook> StoredRoutes::book_of(const std::set<std::string>& numbers, QString& error)
 {
     if (!fetch(numbers, error))
         return std::nullopt;
     RouteBook book = build_routes(calls_);
     const std::size_t before = fetched_.size();
-    if (!fetch_other_halves(book, error))
+    if (!fetch_other_halves(book, error) || !fetch_line_runs(book, error))
         return std::nullopt;
     if (fetched_.size() == before)
         return book;

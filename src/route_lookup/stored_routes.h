@@ -51,6 +51,7 @@ private:
     std::optional<std::vector<TrainRecord>> station_records(const std::string& station, QString& error);
     std::optional<std::vector<TrainRecord>> stored_records(const std::string& station, QString& error);
     bool fetch_other_halves(const RouteBook& book, QString& error);
+    bool fetch_line_runs(const RouteBook& book, QString& error);
     std::optional<RouteBook> book_of(const std::set<std::string>& numbers, QString& error);
 
     Archive& archive_;
