@@ -29,6 +29,8 @@ std::map<std::pair<std::string, std::string>, Halves> halves_by_ends(const std::
     std::map<std::pair<std::string, std::string>, Halves> halves;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Route& r = numbers[i].route;
+        if (numbers[i].joined || !r.second_no.empty())
+            continue;
         const bool at_start = seen_at(numbers[i], r.start_station);
         const bool at_end = seen_at(numbers[i], r.end_station);
         if (at_start == at_end || r.start_station.empty() || r.end_station.empty())
