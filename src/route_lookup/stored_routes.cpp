@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "route_lookup/stored_routes.h"
 
+#include "route_lookup/printed_numbers.h"
+
 #include <algorithm>
 
 namespace ostrel {
@@ -29,9 +31,13 @@ StoredRoutes::StoredRoutes(Archive& archive, std::optional<SweepInfo> sweep) : a
 std::optional<SweepInfo> StoredRoutes::latest_sweep_with(Archive& archive, const std::string& train_no, QString& error)
 {
     std::vector<SweepInfo> sweeps = archive.sweeps(error);
+    const std::set<std::string> forms =
+        error.isEmpty() ? printed_forms(train_no, archive.slash_numbers(error)) : std::set<std::string>{};
     for (auto it = sweeps.rbegin(); it != sweeps.rend() && error.isEmpty(); ++it) {
-        if (!archive.sweep_calls(it->id, train_no, error).empty())
-            return *it;
+        for (const std::string& form : forms) {
+            if (!archive.sweep_calls(it->id, form, error).empty())
+                return *it;
+        }
     }
     return std::nullopt;
 }
@@ -45,8 +51,18 @@ StoredRoutes::Found StoredRoutes::latest_route(Archive& archive, const std::stri
     return {routes.route(train_no, error), sweep ? sweep->name : QString()};
 }
 
-bool StoredRoutes::fetch(const std::set<std::string>& numbers, QString& error)
+// Each number is fetched under every form its calls may be printed in, so that a train the pages print as "K1/K4"
+// is found from either number.
+bool StoredRoutes::fetch(const std::set<std::string>& asked, QString& error)
 {
+    if (!slash_numbers_) {
+        slash_numbers_ = archive_.slash_numbers(error);
+        if (!error.isEmpty())
+            return false;
+    }
+    std::set<std::string> numbers;
+    for (const std::string& number : asked)
+        numbers.merge(printed_forms(number, *slash_numbers_));
     for (const std::string& number : numbers) {
         if (!fetched_.insert(number).second)
             continue;

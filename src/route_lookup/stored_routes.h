@@ -21,7 +21,8 @@ public:
     // sweep: nothing for every station's latest stored read.
     StoredRoutes(Archive& archive, std::optional<SweepInfo> sweep);
 
-    // The latest sweep holding calls of the number, if any.
+    // The latest sweep holding calls of the number, if any. Here and below a number is found whichever way the
+    // calls print it: in either letter case, and alone or in a slash form ("K1/K4" is K1 and K4).
     static std::optional<SweepInfo> latest_sweep_with(Archive& archive, const std::string& train_no, QString& error);
 
     // A route and where it came from: a sweep's name, or empty for every station's latest stored read.
@@ -50,6 +51,7 @@ private:
 
     Archive& archive_;
     std::optional<SweepInfo> sweep_;
+    std::optional<std::vector<std::string>> slash_numbers_; // the archive's, once asked
     std::set<std::string> fetched_;
     std::vector<StationCall> calls_;
     std::optional<std::map<std::string, qint64>> sweep_reads_; // station to its read in the sweep, once asked
