@@ -2,70 +2,17 @@
 // Train numbers as the site prints them (with a slash, in either case, moved to another run), through ostrel-cli's
 // sweeps of the local site and its questions on what they stored.
 
-#include "support/cli_process.h"
-#include "support/https_server.h"
-#include "support/station_page.h"
-#include "support/workbook_reader.h"
+#include "support/sweep_site.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
-using ostrel::testing::CliProcess;
 using ostrel::testing::Finished;
-using ostrel::testing::HttpsServer;
-using ostrel::testing::PageRow;
-using ostrel::testing::Response;
-using ostrel::testing::search_target;
+using ostrel::testing::SiteCall;
+using ostrel::testing::SweepSite;
 
 namespace {
-
-// One train's row on one station's page.
-struct Call {
-    QByteArray station;
-    PageRow row;
-};
-
-class Site {
-public:
-    Site()
-    {
-        const QString ca = folder_.filePath(QStringLiteral("ca.pem"));
-        QFile file(ca);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(HttpsServer::test_certificate_pem()) > 0);
-        environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server_.base_url());
-        environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
-    }
-    // A sweep of every station the calls name, each page listing its calls in the order given.
-    void sweep(const QString& name, const std::vector<Call>& calls)
-    {
-        std::map<QByteArray, QByteArray> rows;
-        for (const Call& call : calls)
-            rows[call.station] += ostrel::testing::station_row(call.row);
-        QStringList arguments = {"--sweep", name, "--delay", "0"};
-        for (const auto& [station, html] : rows) {
-            server_.set_response(search_target(station), Response::page(ostrel::testing::station_page_around(html)));
-            arguments.append(QString::fromUtf8(station));
-        }
-        const Finished done = run(arguments);
-        ASSERT_EQ(done.exit_code, 0) << done.err.toStdString();
-    }
-    Finished run(const QStringList& arguments)
-    {
-        const QStringList archive = {"--archive", folder_.filePath(QStringLiteral("archive.sqlite"))};
-        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), archive + arguments, folder_.path(), environment_)
-            .wait();
-    }
-    QString file(const QString& name) const { return folder_.filePath(name); }
-
-private:
-    HttpsServer server_;
-    QTemporaryDir folder_;
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
-};
 
 const QString kRouteHeading = QStringLiteral("站序\t站名\t到点\t开点\t停留\t日\n");
 const QString kChangesHeading =
@@ -88,7 +35,7 @@ QStringList listed(const QString& out)
 
 // G1234 from 哈尔滨西, printed with both numbers at 沈阳北, G1235 on to 济南西; K1/K4 printed so at every station
 // from 哈尔滨西 to 天津西.
-std::vector<Call> slash_trains()
+std::vector<SiteCall> slash_trains()
 {
     return {
         {"哈尔滨西", {"G1234", "哈尔滨西", "济南西", "----", "08:00"}},
@@ -105,7 +52,7 @@ std::vector<Call> slash_trains()
 
 TEST(TrainNumbersCli, ASlashNumberIsFoundByEitherNumberByBothAndInAnyLetterCase)
 {
-    Site site;
+    SweepSite site(OSTREL_CLI_FOR_TESTS);
     site.sweep(QStringLiteral("一"), slash_trains());
     const QString g1234 = kRouteHeading + QStringLiteral("1\t哈尔滨西\t----\t08:00\t----\t0\n"
                                                          "2\t沈阳北\t09:00\t09:05\t5分钟\t0\n"
@@ -141,10 +88,10 @@ TEST(TrainNumbersCli, ASlashNumberIsFoundByEitherNumberByBothAndInAnyLetterCase)
 
 TEST(TrainNumbersCli, OneTrainPrintedWithASlashAndUnderEachNumberIsUnchanged)
 {
-    Site site;
+    SweepSite site(OSTREL_CLI_FOR_TESTS);
     site.sweep(QStringLiteral("一"), slash_trains());
     // Now the pages print K1 to 沈阳北 and K4 at 天津西, and G1234/G1235 nowhere.
-    std::vector<Call> later = slash_trains();
+    std::vector<SiteCall> later = slash_trains();
     later[1].row.no = "G1234";
     later[4].row.no = later[5].row.no = "K1";
     later[6].row.no = "K4";
@@ -156,4 +103,33 @@ TEST(TrainNumbersCli, OneTrainPrintedWithASlashAndUnderEachNumberIsUnchanged)
         EXPECT_EQ(listed(done.out), QStringList());
         EXPECT_TRUE(done.err.endsWith(QStringLiteral("不变2\n"))) << done.err.toStdString();
     }
+}
+
+TEST(TrainNumbersCli, ANumberMovedToAnotherRunIsRenumberedAndSwappedNumbersAreTwo)
+{
+    SweepSite site(OSTREL_CLI_FOR_TESTS);
+    // G501 甲→丁, G9 壬→癸, and two trains 戊→己 and 庚→辛 that swap their numbers.
+    const std::vector<SiteCall> earlier = {
+        {"甲", {"G501", "甲", "丁", "----", "08:00"}}, {"乙", {"G501", "甲", "丁", "08:40", "08:42"}},
+        {"丁", {"G501", "甲", "丁", "10:00", "----"}}, {"戊", {"G7", "戊", "己", "----", "13:00"}},
+        {"己", {"G7", "戊", "己", "15:00", "----"}},   {"庚", {"G8", "庚", "辛", "----", "17:00"}},
+        {"辛", {"G8", "庚", "辛", "19:00", "----"}},   {"壬", {"G9", "壬", "癸", "----", "06:00"}},
+        {"癸", {"G9", "壬", "癸", "07:30", "----"}},
+    };
+    site.sweep(QStringLiteral("一"), earlier);
+    // G501's run is G503's now, and G501 a new train 壬→癸.
+    std::vector<SiteCall> later = earlier;
+    for (std::size_t i : {0, 1, 2})
+        later[i].row.no = "G503";
+    later[3].row.no = later[4].row.no = "G8";
+    later[5].row.no = later[6].row.no = "G7";
+    later.push_back({"壬", {"G501", "壬", "癸", "----", "21:00"}});
+    later.push_back({"癸", {"G501", "壬", "癸", "22:30", "----"}});
+    site.sweep(QStringLiteral("二"), later);
+
+    const Finished done = site.run({"--network-changes", "一", "二"});
+    ASSERT_EQ(done.exit_code, 0) << done.err.toStdString();
+    QStringList expected = {"改号|G503|G501||3", "改号|G7|G8||2", "改号|G8|G7||2", "新增|G501|||2"};
+    expected.sort();
+    EXPECT_EQ(listed(done.out), expected);
 }
