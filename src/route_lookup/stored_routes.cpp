@@ -16,6 +16,17 @@ bool half_seen(const Route& route)
            route.stop_at(route.start_station).has_value() != route.stop_at(route.end_station).has_value();
 }
 
+// A train its plain numbers may leave unfinished: seen at one end only, or joined from two numbers, where a station
+// between may print both as "K1/K4".
+bool may_lack_a_slash_form(const Route& route)
+{
+    if (half_seen(route))
+        return true;
+    return !route.second_no.empty() && std::none_of(route.stops.begin(), route.stops.end(), [](const RouteStop& s) {
+        return s.train_no.find('/') != std::string::npos;
+    });
+}
+
 std::set<std::string> numbers_in(const std::vector<TrainRecord>& records)
 {
     std::set<std::string> numbers;
@@ -31,13 +42,20 @@ StoredRoutes::StoredRoutes(Archive& archive, std::optional<SweepInfo> sweep) : a
 std::optional<SweepInfo> StoredRoutes::latest_sweep_with(Archive& archive, const std::string& train_no, QString& error)
 {
     std::vector<SweepInfo> sweeps = archive.sweeps(error);
-    const std::set<std::string> forms =
-        error.isEmpty() ? printed_forms(train_no, archive.slash_numbers(error)) : std::set<std::string>{};
+    const auto holds_any = [&](const SweepInfo& sweep, const std::set<std::string>& forms) {
+        return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+            return error.isEmpty() && !archive.sweep_calls(sweep.id, form, error).empty();
+        });
+    };
+    const std::set<std::string> plain = plain_forms(train_no);
+    std::optional<std::set<std::string>> slashed; // listed only when a sweep lacks the plain forms
     for (auto it = sweeps.rbegin(); it != sweeps.rend() && error.isEmpty(); ++it) {
-        for (const std::string& form : forms) {
-            if (!archive.sweep_calls(it->id, form, error).empty())
-                return *it;
-        }
+        if (holds_any(*it, plain))
+            return *it;
+        if (!slashed)
+            slashed = slash_forms(train_no, archive.slash_numbers(error));
+        if (holds_any(*it, *slashed))
+            return *it;
     }
     return std::nullopt;
 }
@@ -51,9 +69,15 @@ StoredRoutes::Found StoredRoutes::latest_route(Archive& archive, const std::stri
     return {routes.route(train_no, error), sweep ? sweep->name : QString()};
 }
 
-// Each number is fetched under every form its calls may be printed in, so that a train the pages print as "K1/K4"
-// is found from either number.
 bool StoredRoutes::fetch(const std::set<std::string>& asked, QString& error)
+{
+    std::set<std::string> numbers;
+    for (const std::string& number : asked)
+        numbers.merge(plain_forms(number));
+    return fetch_exactly(numbers, error);
+}
+
+bool StoredRoutes::fetch_slash_forms(const std::set<std::string>& asked, QString& error)
 {
     if (!slash_numbers_) {
         slash_numbers_ = archive_.slash_numbers(error);
@@ -62,7 +86,12 @@ bool StoredRoutes::fetch(const std::set<std::string>& asked, QString& error)
     }
     std::set<std::string> numbers;
     for (const std::string& number : asked)
-        numbers.merge(printed_forms(number, *slash_numbers_));
+        numbers.merge(slash_forms(number, *slash_numbers_));
+    return fetch_exactly(numbers, error);
+}
+
+bool StoredRoutes::fetch_exactly(const std::set<std::string>& numbers, QString& error)
+{
     for (const std::string& number : numbers) {
         if (!fetched_.insert(number).second)
             continue;
@@ -140,6 +169,24 @@ std::optional<RouteBook> StoredRoutes::book_of(const std::set<std::string>& numb
     if (!fetch(numbers, error))
         return std::nullopt;
     RouteBook book = build_routes(calls_);
+    // Slash forms are listed only for a number not found, or a train its plain numbers may leave unfinished: the
+    // list costs a walk over the archive's index of numbers, some 35 ms for a network of 3,000 stations.
+    std::set<std::string> unfinished;
+    for (const std::string& number : numbers) {
+        if (!book.find(number))
+            unfinished.insert(number);
+    }
+    for (const Route& route : book.routes()) {
+        if (may_lack_a_slash_form(route))
+            unfinished.insert(route.numbers());
+    }
+    if (!unfinished.empty()) {
+        const std::size_t before = fetched_.size();
+        if (!fetch_slash_forms(unfinished, error))
+            return std::nullopt;
+        if (fetched_.size() != before)
+            book = build_routes(calls_);
+    }
     const std::size_t before = fetched_.size();
     if (!fetch_other_halves(book, error))
         return std::nullopt;

@@ -42,7 +42,11 @@ public:
     bool was_read(const std::string& station) const { return read_stations_.count(station) > 0; }
 
 private:
+    // The calls of the numbers as asked, in upper case, and of each half of a slash form asked for.
     bool fetch(const std::set<std::string>& numbers, QString& error);
+    // The calls of the archive's slash numbers naming one of these, and of their other halves.
+    bool fetch_slash_forms(const std::set<std::string>& numbers, QString& error);
+    bool fetch_exactly(const std::set<std::string>& numbers, QString& error);
     // The records of the station's read in the sweep (or its latest), empty when it has none.
     std::optional<std::vector<TrainRecord>> station_records(const std::string& station, QString& error);
     std::optional<std::vector<TrainRecord>> stored_records(const std::string& station, QString& error);
