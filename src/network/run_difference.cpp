@@ -155,9 +155,8 @@ ChangeSet compared_call(const RouteStop& before, const RouteStop& after, Shifts&
     return changes;
 }
 
-// The calls a route could not place never change the stopping pattern. Where the other run has the station too they
-// are compared by their pages' times (a call placed in both is compared where it is placed, and a call placed in one
-// where the other run's stops are met); else they are named.
+// The calls neither run placed (a call one run placed is compared with the stops): where both runs' pages list the
+// station they are compared by their times, else the station is named. Either way it is no stop added or dropped.
 void compare_unplaced(const Route& earlier, const Route& later, RunDifference& difference, Shifts& shifts,
                       std::vector<std::string>& unplaced_only)
 {

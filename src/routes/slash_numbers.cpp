@@ -23,8 +23,8 @@ bool same_ends(const Route& a, const Route& b)
     return a.start_station == b.start_station && a.end_station == b.end_station;
 }
 
-// Where the number changes: the first stop not under the first number, after one that is. Nothing is known where
-// every page prints both numbers.
+// Where the number changes: the first stop not under the first number alone, after one that is. Nothing is known
+// where no page before prints the first number alone.
 std::string change_station(const Route& route, std::string_view first)
 {
     bool seen_first = false;
