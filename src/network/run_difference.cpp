@@ -28,7 +28,7 @@ Unplaced unplaced_of(const Route& train)
 // "K1/K4" and K1 are one train's numbers at a station, not a change.
 bool renumbered(const RouteStop& before, const RouteStop& after)
 {
-    return !share_a_number(before.train_no, after.train_no);
+    return before.train_no != after.train_no && !share_a_number(before.train_no, after.train_no);
 }
 
 // A station a run calls at twice is taken at its first call.
@@ -157,12 +157,10 @@ ChangeSet compared_call(const RouteStop& before, const RouteStop& after, Shifts&
 
 // The calls neither run placed (a call one run placed is compared with the stops): where both runs' pages list the
 // station they are compared by their times, else the station is named. Either way it is no stop added or dropped.
-void compare_unplaced(const Route& earlier, const Route& later, RunDifference& difference, Shifts& shifts,
+void compare_unplaced(const Route& earlier, const Route& later, const Positions& earlier_at, const Positions& later_at,
+                      const Unplaced& earlier_unplaced, RunDifference& difference, Shifts& shifts,
                       std::vector<std::string>& unplaced_only)
 {
-    const Positions earlier_at = positions_of(earlier);
-    const Positions later_at = positions_of(later);
-    const Unplaced earlier_unplaced = unplaced_of(earlier);
     std::unordered_set<std::string_view> met;
     for (const RouteStop& call : later.unplaced) {
         if (later_at.contains(call.station) || earlier_at.contains(call.station) || !met.insert(call.station).second)
@@ -235,7 +233,7 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
         difference.stations.push_back({stop.station, change});
     }
     std::vector<std::string> unplaced_only;
-    compare_unplaced(earlier, later, difference, shifts, unplaced_only);
+    compare_unplaced(earlier, later, earlier_at, later_at, earlier_unplaced, difference, shifts, unplaced_only);
 
     if (earlier.numbers() != later.numbers())
         difference.changes.add(NetworkChange::Renumbered);
