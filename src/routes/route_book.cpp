@@ -4,8 +4,6 @@
 #include "model/text_order.h"
 #include "routes/second_numbers.h"
 #include "routes/single_route.h"
-#include "routes/slash_numbers.h"
-#include "routes/train_numbers.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -63,7 +61,6 @@ RouteBook build_routes(std::span<const StationCall> calls)
     std::vector<NumberedRoute> numbers = calls_by_number(calls);
     for (NumberedRoute& n : numbers)
         n.route = single_route(n.calls.front()->record.train_no, n.calls);
-    join_slash_numbers(numbers);
     join_second_numbers(numbers);
     std::vector<Route> routes;
     routes.reserve(numbers.size());

@@ -3,6 +3,7 @@
 
 #include "model/station_call.h"
 #include "routes/route.h"
+#include "routes/train_numbers.h"
 
 #include <cstddef>
 #include <optional>

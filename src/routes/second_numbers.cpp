@@ -3,6 +3,7 @@
 
 #include "model/text_order.h"
 #include "routes/single_route.h"
+#include "routes/slash_numbers.h"
 
 #include <algorithm>
 #include <map>
@@ -128,6 +129,7 @@ void join_within(std::vector<NumberedRoute>& numbers, const Halves& halves)
 
 void join_second_numbers(std::vector<NumberedRoute>& numbers)
 {
+    join_slash_numbers(numbers);
     for (const auto& [ends, halves] : halves_by_ends(numbers))
         join_within(numbers, halves);
 }
