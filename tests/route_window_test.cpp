@@ -143,6 +143,34 @@ TEST(RouteWindow, DoubleClickOpensTheRouteFromTheSweepWithTheListsStationMarked)
     EXPECT_EQ(window->marked_row(), 2);
 }
 
+TEST(RouteWindow, DoubleClickOnANumberWithASlashOpensTheWholeRun)
+{
+    ArchiveFolder files;
+    HttpsServer server;
+    using ostrel::testing::station_page;
+    server.set_response(search_target("哈尔滨西"),
+                        Response::page(station_page({{"G1234", "哈尔滨西", "济南西", "----", "08:00"}})));
+    server.set_response(search_target("沈阳北"),
+                        Response::page(station_page({{"G1234/G1235", "哈尔滨西", "济南西", "09:00", "09:05"}})));
+    server.set_response(search_target("济南西"),
+                        Response::page(station_page({{"G1235", "哈尔滨西", "济南西", "11:00", "----"}})));
+    QueryFixture f(server.base_url());
+    for (const char* station : {"哈尔滨西", "济南西", "沈阳北"})
+        ASSERT_TRUE(f.query(QString::fromUtf8(station)));
+
+    const QModelIndex index = row_of(f, "G1234/G1235");
+    ASSERT_TRUE(index.isValid());
+    QWidget* viewport = f.window->tree->viewport();
+    const QPoint at = f.window->tree->visualRect(index).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    auto* window = f.root->findChild<RouteWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(stations_listed(*window), (QStringList{"哈尔滨西", "沈阳北", "济南西"}));
+    EXPECT_EQ(window->marked_row(), 1);
+    EXPECT_EQ(window->note->text(), QStringLiteral("G1234在沈阳北改为G1235。"));
+}
+
 TEST(RouteWindow, TheMenuCommandShowsATrainUnderTwoNumbersByItsSecond)
 {
     ArchiveFolder files;

@@ -414,6 +414,82 @@ TEST(SecondNumbers, JoinsOnlyTwoHalvesThatFitOneRun)
     }
 }
 
+TEST(SlashNumbers, ANumberWithASlashIsBothNumbersInOneRoute)
+{
+    const char* A = "哈尔滨西";
+    const char* B = "沈阳北";
+    const char* C = "天津西";
+    const char* D = "济南西";
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<std::string> stations; // of the one route every number finds
+        std::string change_station;
+        std::size_t routes = 1;
+    };
+    const Case cases[] = {
+        {"the changing station prints both",
+         {{A, A, D, "----", "08:00", "G1234"},
+          {B, A, D, "09:00", "09:05", "G1234/G1235"},
+          {C, A, D, "10:00", "10:02", "G1235"},
+          {D, A, D, "11:00", "----", "G1235"}},
+         {A, B, C, D},
+         B},
+        {"every page prints both",
+         {{A, A, D, "----", "08:00", "G1234/G1235"},
+          {B, A, D, "09:00", "09:05", "G1234/G1235"},
+          {D, A, D, "11:00", "----", "G1234/G1235"}},
+         {A, B, D},
+         ""},
+        {"the slash form beside the plain number at the same times",
+         {{A, A, D, "----", "08:00", "G1234"},
+          {B, A, D, "09:00", "09:05", "G1234"},
+          {B, A, D, "09:00", "09:05", "G1234/G1235"},
+          {D, A, D, "11:00", "----", "G1235"}},
+         {A, B, D},
+         B},
+        {"a plain number naming another train is left alone",
+         {{A, A, D, "----", "08:00", "G1234/G1235"},
+          {D, A, D, "11:00", "----", "G1234/G1235"},
+          {"青岛北", "青岛北", "烟台", "----", "07:00", "G1235"},
+          {"烟台", "青岛北", "烟台", "09:00", "----", "G1235"}},
+         {A, D},
+         "",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto calls = calls_of(c.rows);
+        for (int order = 0; order < 2; ++order) {
+            const RouteBook book = build_routes(calls);
+            EXPECT_EQ(book.routes().size(), c.routes);
+            const Route* route = book.find("G1234");
+            ASSERT_NE(route, nullptr);
+            EXPECT_EQ(route->numbers(), "G1234/G1235");
+            EXPECT_EQ(stations_of(*route), c.stations);
+            EXPECT_EQ(route->change_station, c.change_station);
+            EXPECT_EQ(route->problems, std::vector<std::string>{});
+            EXPECT_EQ(book.find("g1234/G1235"), route);
+            // A train starting under the number is found before one continuing under it.
+            EXPECT_EQ(book.find("G1235") == route, c.routes == 1);
+            std::reverse(calls.begin(), calls.end());
+        }
+    }
+}
+
+TEST(SlashNumbers, LookupIgnoresLetterCaseAndFindsEitherHalf)
+{
+    const auto calls = calls_of(
+        {{"北京西", "北京西", "拉萨", "----", "20:00", "Z21"}, {"西宁", "北京西", "拉萨", "14:00", "14:20", "Z21"}});
+    const RouteBook book = build_routes(calls);
+    const Route* z21 = book.find("Z21");
+    ASSERT_NE(z21, nullptr);
+    for (const char* asked : {"z21", "Z21/Z22", "z22/z21"})
+        EXPECT_EQ(book.find(asked), z21) << asked;
+    EXPECT_EQ(book.find("Z2"), nullptr);
+    EXPECT_EQ(book.find("Z21/"), nullptr);
+}
+
 TEST(Routes, EveryGeneratedTrainComesBackAsGenerated)
 {
     NetworkOptions options;

@@ -49,7 +49,10 @@ std::optional<SweepInfo> chosen_sweep(Archive& archive, const Options& options, 
 void print_problems(const Route& route)
 {
     QString lines;
-    if (!route.second_no.empty()) {
+    if (!route.second_no.empty() && route.change_station.empty()) {
+        lines += QStringLiteral("%1：途中由%2改为%3，改号的车站不明\n")
+                     .arg(text(route.numbers()), text(route.train_no), text(route.second_no));
+    } else if (!route.second_no.empty()) {
         lines +=
             QStringLiteral("%1：在%2由%3改为%4\n")
                 .arg(text(route.numbers()), text(route.change_station), text(route.train_no), text(route.second_no));

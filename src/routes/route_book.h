@@ -3,6 +3,7 @@
 
 #include "model/station_call.h"
 #include "routes/route.h"
+#include "routes/train_numbers.h"
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +22,7 @@ public:
     explicit RouteBook(std::vector<Route> routes);
 
     // One route per train, by the number it starts under in code-point order. A train under two numbers is one
-    // route, found by either number.
+    // route, found by either number, by both as "K1/K4", and with letter case ignored.
     const std::vector<Route>& routes() const { return routes_; }
     const Route* find(std::string_view train_no) const;
 
@@ -55,6 +56,9 @@ private:
 //   at, at most one such station, and every call of the first before every call of the second on one clock. The
 //   number changes at the station both are seen at, else at the first station seen under the second. A number
 //   that fits more than one other is left alone and reported.
+// - A number printed with a slash, "K1/K4", is the two numbers K1 and K4: its calls, and those of K1 and K4 naming
+//   the same start and end, are one train that starts as K1 and continues as K4. It changes number at the first
+//   station printing "K1/K4" or K4 after one printing K1; where no page prints K1 alone, where is not known (empty).
 // The routes of every train number in `calls` (each station's page as read, in any order; a station's calls are its
 // page's rows). The result does not depend on the calls' order.
 RouteBook build_routes(std::span<const StationCall> calls);

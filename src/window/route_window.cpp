@@ -116,7 +116,9 @@ QString RouteWindow::notes(const Route& route, const QString& station) const
             QStringLiteral("除本站（%1）外，还不知道%2经停哪些车站：扫描沿线车站（ostrel-cli --sweep）后再看。")
                 .arg(station, q(route.numbers())));
     }
-    if (!route.second_no.empty()) {
+    if (!route.second_no.empty() && route.change_station.empty()) {
+        lines.append(QStringLiteral("%1途中改为%2，改号的车站不明。").arg(q(route.train_no), q(route.second_no)));
+    } else if (!route.second_no.empty()) {
         lines.append(
             QStringLiteral("%1在%2改为%3。").arg(q(route.train_no), q(route.change_station), q(route.second_no)));
     }
