@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "export/package_check.h"
 
+#include "export/plain_xml_check.h"
 #include "export/zip_device.h"
 
 #include <QFile>
@@ -62,6 +63,20 @@ bool well_formed(const QByteArray& xml, const char* name)
     return document != nullptr;
 }
 
+bool is_xml(const QString& part)
+{
+    return part.endsWith(QLatin1String(".xml")) || part.endsWith(QLatin1String(".rels")) ||
+           part.endsWith(QLatin1String(".vml"));
+}
+
+// The plain check decides every part libxlsxwriter writes whole in a single pass; libxml2's strict parse decides
+// whatever it does not accept, so a part is never refused that a strict parser reads.
+bool xml_well_formed(const QByteArray& xml, const char* name)
+{
+    return plainly_well_formed(std::string_view(xml.constData(), static_cast<std::size_t>(xml.size()))) ||
+           well_formed(xml, name);
+}
+
 // The first part that does not read back whole and well formed (empty when the package itself does not open);
 // nothing when all do.
 std::optional<QString> damaged_part(const QString& path)
@@ -80,8 +95,7 @@ std::optional<QString> damaged_part(const QString& path)
             return QString();
         const QString part = QString::fromUtf8(name);
         const std::optional<QByteArray> bytes = read_part(zip.get(), info.uncompressed_size);
-        const bool is_xml = part.endsWith(QLatin1String(".xml")) || part.endsWith(QLatin1String(".rels"));
-        if (!bytes || (is_xml && !well_formed(*bytes, name)))
+        if (!bytes || (is_xml(part) && !xml_well_formed(*bytes, name)))
             return part;
         saw_sheet = saw_sheet || part == QLatin1String("xl/worksheets/sheet1.xml");
     }
