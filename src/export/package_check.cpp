@@ -84,7 +84,12 @@ std::optional<QString> damaged_part(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const ZipReader zip = open_zip(file);
+    // One read of the size the file has: readAll() grows its buffer a block at a time.
+    QByteArray package(file.size(), Qt::Uninitialized);
+    if (file.read(package.data(), package.size()) != package.size())
+        return QString();
+    ZipBytes in_memory{std::span<const char>(package.constData(), static_cast<std::size_t>(package.size()))};
+    const ZipReader zip = open_zip(in_memory);
     if (!zip)
         return QString();
     bool saw_sheet = false;
