@@ -63,9 +63,16 @@ private:
     bool skip_spaces()
     {
         const unsigned char* start = at_;
-        while (more() && is(*at_, kSpace))
-            ++at_;
+        skip(kSpace);
         return at_ != start;
+    }
+    // Moves past the bytes of a kind. A local pointer, as a byte read could alias at_ for the compiler.
+    void skip(std::uint8_t kind)
+    {
+        const unsigned char* at = at_;
+        while (at < end_ && is(*at, kind))
+            ++at;
+        at_ = at;
     }
     bool name(std::string_view& read);
     bool reference();
@@ -87,8 +94,7 @@ bool Reader::name(std::string_view& read)
     for (int part = 0; part < 2; ++part) {
         if (!more() || !is(*at_, kNameStart))
             return false;
-        while (more() && is(*at_, kNameChar))
-            ++at_;
+        skip(kNameChar);
         if (!next_is(':'))
             break;
         if (part == 0)
@@ -175,8 +181,7 @@ bool Reader::utf8_character()
 bool Reader::text()
 {
     for (;;) {
-        while (more() && is(*at_, kPlainText))
-            ++at_;
+        skip(kPlainText);
         if (!more() || *at_ == '<')
             return true;
         const unsigned char c = *at_;
@@ -203,8 +208,7 @@ bool Reader::attribute_value()
         return false;
     const unsigned char quote = *at_++;
     for (;;) {
-        while (more() && is(*at_, kPlainValue))
-            ++at_;
+        skip(kPlainValue);
         if (!more())
             return false;
         const unsigned char c = *at_;
