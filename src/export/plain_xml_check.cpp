@@ -257,7 +257,8 @@ bool Reader::start_tag(std::string_view& read, bool& empty)
         if (!spaced || attributes == kMaxAttributes || !name(attribute))
             return false;
         for (std::size_t i = 0; i < attributes; ++i) {
-            if (attributes_[i] == attribute)
+            const std::string_view seen = attributes_[i];
+            if (seen.size() == attribute.size() && seen.front() == attribute.front() && seen == attribute)
                 return false;
         }
         attributes_[attributes++] = attribute;
@@ -271,11 +272,17 @@ bool Reader::start_tag(std::string_view& read, bool& empty)
     }
 }
 
-// From just after "</" to just after its '>'.
+// From just after "</" to just after its '>'. Compared with the open element's name in place: most tags are short,
+// and a call to compare them costs more than the bytes.
 bool Reader::end_tag(std::string_view open)
 {
-    std::string_view closing;
-    if (!name(closing) || closing != open)
+    if (static_cast<std::size_t>(end_ - at_) <= open.size())
+        return false;
+    for (const char c : open) {
+        if (*at_++ != static_cast<unsigned char>(c))
+            return false;
+    }
+    if (is(*at_, kNameChar) || *at_ == ':')
         return false;
     skip_spaces();
     if (!next_is('>'))
