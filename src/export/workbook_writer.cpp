@@ -87,6 +87,8 @@ bool is_wide(char32_t c)
     };
     if (c < wide_ranges[0].first)
         return false; // every letter, digit and sign of a train number or a time
+    if (c >= 0x4E00 && c <= 0x9FFF)
+        return true; // the unified ideographs, nearly every character of a station's name
     return std::any_of(std::begin(wide_ranges), std::end(wide_ranges),
                        [c](const auto& range) { return c >= range.first && c <= range.second; });
 }
