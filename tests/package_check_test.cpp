@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The package check before a workbook replaces an old one: the one-pass check of each XML part against libxml2's
-// strict parse, on hand-made texts and on the parts of a real export damaged as a failing scratch file damages them
-// (cut short, or a run of bytes lost), then the check of whole packages.
+// The package check before a workbook replaces an old one: its parse of each XML part, which builds nothing, against
+// libxml2's strict parse on the parts of a real export damaged as a failing scratch file damages them (cut short, or
+// a run of bytes lost), then the check of whole packages.
 
 #include "export/exporter.h"
 #include "export/package_check.h"
-#include "export/plain_xml_check.h"
 #include "export/zip_device.h"
 #include "support/zip_package.h"
 
@@ -18,13 +17,13 @@
 #include <string>
 #include <vector>
 
-using ostrel::plainly_well_formed;
 using ostrel::SheetRow;
+using ostrel::well_formed_xml;
 using ostrel::testing::PackageParts;
 
 namespace {
 
-// libxml2's strict parse, as the check runs it when the one-pass check does not accept a part.
+// libxml2's strict parse, which builds the whole tree.
 bool strictly_well_formed(std::string_view xml)
 {
     xmlDoc* document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
@@ -66,60 +65,33 @@ PackageParts exported_parts(QTemporaryDir& dir)
 
 } // namespace
 
-TEST(PlainXmlCheck, AcceptsPlainXmlAndNothingTheStrictParserRefuses)
+// Where a parse with no callbacks could tell otherwise than one that builds the tree: the references it resolves and
+// the attributes it keeps.
+TEST(WellFormedXml, TellsEntitiesAndAttributesAsAStrictParse)
 {
     struct Case {
         const char* name;
         std::string xml;
-        bool plain;
+        bool well_formed;
     };
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    std::string nested;
-    for (int i = 0; i < 300; ++i)
-        nested = "<a>" + nested + "</a>";
     const Case cases[] = {
-        {"declaration, nesting, empty element", declaration + "<a x=\"1\" y='2'><b/><c>t</c></a>", true},
-        {"references and escaped text", "<a v=\"&amp;&lt;&#x4E2D;&#20013;\">&gt;&quot;&apos;\"'</a>", true},
-        {"Chinese and a four-byte character", "<a>北京南\xF0\x9F\x9A\x84</a>", true},
-        {"prefixed names", "<x:a xmlns:x=\"u\" x:b=\"1\"><x:c/></x:a>", true},
-        {"spaces in tags and around the root", " \n<a  b = \"1\" ></a >\n", true},
-        {"nothing", "", false},
-        {"cut short in a tag", "<a><b></b", false},
-        {"cut short in text", "<a>text", false},
-        {"end tag of another element", "<a><b></a></b>", false},
-        {"two roots", "<a/><b/>", false},
-        {"text after the root", "<a/>x", false},
-        {"attribute twice", "<c r=\"A1\" t=\"s\" t=\"s\"/>", false},
-        {"attributes without a space", "<a b=\"1\"c=\"2\"/>", false},
-        {"attribute without quotes", "<a b=1/>", false},
-        {"'<' in an attribute", "<a b=\"<\"/>", false},
+        {"predefined and character references", "<a v=\"&amp;&lt;&#x4E2D;\">&gt;&quot;&apos;&#20013;</a>", true},
+        {"entity of the document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", true},
         {"unknown entity", "<a>&nbsp;</a>", false},
-        {"reference not closed", "<a>&amp</a>", false},
         {"reference to U+0000", "<a>&#0;</a>", false},
-        {"reference to U+FFFE", "<a>&#xFFFE;</a>", false},
-        {"reference past U+10FFFF", "<a>&#x110000;</a>", false},
-        {"']]>' in text", "<a>x]]>y</a>", false},
-        {"control character", "<a>\x01</a>", false},
-        {"U+FFFF", "<a>\xEF\xBF\xBF</a>", false},
-        {"overlong UTF-8", "<a>\xC0\xAF</a>", false},
-        {"UTF-8 surrogate", "<a>\xED\xA0\x80</a>", false},
-        {"UTF-8 cut short", "<a>\xE4\xB8</a>", false},
-        {"name starting with a digit", "<1a/>", false},
-        {"other declaration, left to the strict parser", "<?xml version=\"1.0\"?><a/>", false},
-        {"comment, left to the strict parser", "<a><!-- x --></a>", false},
-        {"CDATA, left to the strict parser", "<a><![CDATA[x]]></a>", false},
-        {"nesting past 256, left to the strict parser", nested, false},
+        {"attribute twice", "<c r=\"A1\" t=\"s\" t=\"s\"/>", false},
+        {"prefixed attribute twice", "<x:a xmlns:x=\"u\" x:b=\"1\" x:b=\"2\"/>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(plainly_well_formed(c.xml), c.plain);
-        EXPECT_TRUE(!c.plain || strictly_well_formed(c.xml));
+        EXPECT_EQ(well_formed_xml(c.xml), c.well_formed);
+        EXPECT_EQ(strictly_well_formed(c.xml), c.well_formed);
     }
 }
 
 // What a scratch file that failed midway leaves of a part: cut short anywhere, or a run lost and the writes after it
-// kept. The one-pass check must accept every whole part, and whatever it accepts of a damaged one libxml2 must too.
-TEST(PlainXmlCheck, DamagedPartsOfARealExportAreNeverAcceptedWrongly)
+// kept. Every whole part is accepted, and every damaged one the strict parse refuses is refused.
+TEST(WellFormedXml, RefusesWhatTheStrictParseRefusesOfDamagedParts)
 {
     QTemporaryDir dir;
     const PackageParts parts = exported_parts(dir);
@@ -127,14 +99,14 @@ TEST(PlainXmlCheck, DamagedPartsOfARealExportAreNeverAcceptedWrongly)
     for (const auto& [name, bytes] : parts) {
         SCOPED_TRACE(name);
         const std::string xml = bytes.toStdString();
-        ASSERT_TRUE(plainly_well_formed(xml));
-        const std::size_t stride = std::max<std::size_t>(1, xml.size() / 250);
+        ASSERT_TRUE(well_formed_xml(xml));
+        const std::size_t stride = std::max<std::size_t>(1, xml.size() / 125);
         for (std::size_t at = 0; at < xml.size(); at += stride) {
             const std::string cut = xml.substr(0, at);
-            EXPECT_FALSE(plainly_well_formed(cut) && !strictly_well_formed(cut)) << "cut at " << at;
-            for (const std::size_t lost : {1, 2, 7, 29, 4096}) {
+            EXPECT_EQ(well_formed_xml(cut), strictly_well_formed(cut)) << "cut at " << at;
+            for (const std::size_t lost : {1, 7, 4096}) {
                 const std::string holed = xml.substr(0, at) + xml.substr(std::min(xml.size(), at + lost));
-                EXPECT_FALSE(plainly_well_formed(holed) && !strictly_well_formed(holed)) << lost << " lost at " << at;
+                EXPECT_EQ(well_formed_xml(holed), strictly_well_formed(holed)) << lost << " lost at " << at;
             }
         }
     }

@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "export/package_check.h"
 
-#include "export/plain_xml_check.h"
 #include "export/zip_device.h"
 
 #include <QFile>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <limits>
 #include <memory>
 
 namespace ostrel {
 
 namespace {
-
-struct DocumentFree {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
 
 struct ContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
@@ -38,43 +34,10 @@ std::optional<QByteArray> read_part(unzFile zip, ZPOS64_T size)
     return bytes;
 }
 
-// A strict parse that builds no elements: a sheet's tree would take many times the sheet's size in memory and most
-// of the check's time, and only whether the part is well formed matters. The document and its declarations are
-// still built, so entities resolve as in a full parse.
-bool well_formed(const QByteArray& xml, const char* name)
-{
-    const std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
-    if (!context)
-        return false;
-    xmlSAXHandler& sax = *context->sax;
-    sax.startElementNs = nullptr;
-    sax.endElementNs = nullptr;
-    sax.startElement = nullptr;
-    sax.endElement = nullptr;
-    sax.characters = nullptr;
-    sax.cdataBlock = nullptr;
-    sax.ignorableWhitespace = nullptr;
-    sax.comment = nullptr;
-    sax.processingInstruction = nullptr;
-    sax.reference = nullptr;
-    const std::unique_ptr<xmlDoc, DocumentFree> document(
-        xmlCtxtReadMemory(context.get(), xml.constData(), static_cast<int>(xml.size()), name, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    return document != nullptr;
-}
-
 bool is_xml(const QString& part)
 {
     return part.endsWith(QLatin1String(".xml")) || part.endsWith(QLatin1String(".rels")) ||
            part.endsWith(QLatin1String(".vml"));
-}
-
-// The plain check decides every part libxlsxwriter writes whole in a single pass; libxml2's strict parse decides
-// whatever it does not accept, so a part is never refused that a strict parser reads.
-bool xml_well_formed(const QByteArray& xml, const char* name)
-{
-    return plainly_well_formed(std::string_view(xml.constData(), static_cast<std::size_t>(xml.size()))) ||
-           well_formed(xml, name);
 }
 
 // The first part that does not read back whole and well formed (empty when the package itself does not open);
@@ -100,7 +63,7 @@ std::optional<QString> damaged_part(const QString& path)
             return QString();
         const QString part = QString::fromUtf8(name);
         const std::optional<QByteArray> bytes = read_part(zip.get(), info.uncompressed_size);
-        if (!bytes || (is_xml(part) && !xml_well_formed(*bytes, name)))
+        if (!bytes || (is_xml(part) && !well_formed_xml(std::string_view(bytes->constData(), bytes->size()))))
             return part;
         saw_sheet = saw_sheet || part == QLatin1String("xl/worksheets/sheet1.xml");
     }
@@ -110,6 +73,23 @@ std::optional<QString> damaged_part(const QString& path)
 }
 
 } // namespace
+
+// libxml2's parse with a handler of no callbacks: no document and no tree, but every check of a strict parse, so a
+// part the strict parse refuses is refused here too. Of libxml2's ways to tell well-formedness (a tree, a document
+// with no elements, a reader, a push parser, SAX1), this one counts the fewest instructions.
+bool well_formed_xml(std::string_view xml)
+{
+    if (xml.size() > std::size_t(std::numeric_limits<int>::max()))
+        return false;
+    const std::unique_ptr<xmlParserCtxt, ContextFree> context(
+        xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
+    if (!context)
+        return false;
+    *context->sax = xmlSAXHandler{};
+    context->sax->initialized = XML_SAX2_MAGIC;
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    return xmlParseDocument(context.get()) == 0 && context->wellFormed;
+}
 
 std::optional<std::string> check_workbook_package(const QString& path, const QString& file_name)
 {
