@@ -5,16 +5,13 @@
 
 #include <QFile>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <limits>
 #include <memory>
 
 namespace ostrel {
 
 namespace {
-
-struct DocumentFree {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
 
 struct ContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
@@ -37,29 +34,10 @@ std::optional<QByteArray> read_part(unzFile zip, ZPOS64_T size)
     return bytes;
 }
 
-// A strict parse that builds no elements: a sheet's tree would take many times the sheet's size in memory and most
-// of the check's time, and only whether the part is well formed matters. The document and its declarations are
-// still built, so entities resolve as in a full parse.
-bool well_formed(const QByteArray& xml, const char* name)
+bool is_xml(const QString& part)
 {
-    const std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
-    if (!context)
-        return false;
-    xmlSAXHandler& sax = *context->sax;
-    sax.startElementNs = nullptr;
-    sax.endElementNs = nullptr;
-    sax.startElement = nullptr;
-    sax.endElement = nullptr;
-    sax.characters = nullptr;
-    sax.cdataBlock = nullptr;
-    sax.ignorableWhitespace = nullptr;
-    sax.comment = nullptr;
-    sax.processingInstruction = nullptr;
-    sax.reference = nullptr;
-    const std::unique_ptr<xmlDoc, DocumentFree> document(
-        xmlCtxtReadMemory(context.get(), xml.constData(), static_cast<int>(xml.size()), name, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    return document != nullptr;
+    return part.endsWith(QLatin1String(".xml")) || part.endsWith(QLatin1String(".rels")) ||
+           part.endsWith(QLatin1String(".vml"));
 }
 
 // The first part that does not read back whole and well formed (empty when the package itself does not open);
@@ -69,7 +47,12 @@ std::optional<QString> damaged_part(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const ZipReader zip = open_zip(file);
+    // One read of the size the file has: readAll() grows its buffer a block at a time.
+    QByteArray package(file.size(), Qt::Uninitialized);
+    if (file.read(package.data(), package.size()) != package.size())
+        return QString();
+    ZipBytes in_memory{std::span<const char>(package.constData(), static_cast<std::size_t>(package.size()))};
+    const ZipReader zip = open_zip(in_memory);
     if (!zip)
         return QString();
     bool saw_sheet = false;
@@ -80,8 +63,7 @@ std::optional<QString> damaged_part(const QString& path)
             return QString();
         const QString part = QString::fromUtf8(name);
         const std::optional<QByteArray> bytes = read_part(zip.get(), info.uncompressed_size);
-        const bool is_xml = part.endsWith(QLatin1String(".xml")) || part.endsWith(QLatin1String(".rels"));
-        if (!bytes || (is_xml && !well_formed(*bytes, name)))
+        if (!bytes || (is_xml(part) && !well_formed_xml(std::string_view(bytes->constData(), bytes->size()))))
             return part;
         saw_sheet = saw_sheet || part == QLatin1String("xl/worksheets/sheet1.xml");
     }
@@ -91,6 +73,23 @@ std::optional<QString> damaged_part(const QString& path)
 }
 
 } // namespace
+
+// libxml2's parse with a handler of no callbacks: no document and no tree, but every check of a strict parse, so a
+// part the strict parse refuses is refused here too. Of libxml2's ways to tell well-formedness (a tree, a document
+// with no elements, a reader, a push parser, SAX1), this one counts the fewest instructions.
+bool well_formed_xml(std::string_view xml)
+{
+    if (xml.size() > std::size_t(std::numeric_limits<int>::max()))
+        return false;
+    const std::unique_ptr<xmlParserCtxt, ContextFree> context(
+        xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
+    if (!context)
+        return false;
+    *context->sax = xmlSAXHandler{};
+    context->sax->initialized = XML_SAX2_MAGIC;
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    return xmlParseDocument(context.get()) == 0 && context->wellFormed;
+}
 
 std::optional<std::string> check_workbook_package(const QString& path, const QString& file_name)
 {

@@ -85,6 +85,10 @@ bool is_wide(char32_t c)
         {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
         {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
     };
+    if (c < wide_ranges[0].first)
+        return false; // every letter, digit and sign of a train number or a time
+    if (c >= 0x4E00 && c <= 0x9FFF)
+        return true; // the unified ideographs, nearly every character of a station's name
     return std::any_of(std::begin(wide_ranges), std::end(wide_ranges),
                        [c](const auto& range) { return c >= range.first && c <= range.second; });
 }
@@ -103,18 +107,6 @@ int display_width(QStringView text)
     return width;
 }
 
-// Valid UTF-8 with nothing to replace or escape, as nearly every cell is; U+FFFD may stand for malformed input.
-bool stored_as_given(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const bool escape_start = c == u'_' && i + 1 < text.size() && text[i + 1] == u'x';
-        if (c == 0 || c == 0xFFFD || c == 0xFFFE || c == 0xFFFF || escape_start)
-            return false;
-    }
-    return true;
-}
-
 // A cell's text as stored, its length as Excel counts it and its display width.
 struct PreparedCell {
     std::string stored;
@@ -122,14 +114,62 @@ struct PreparedCell {
     int width = 0;
 };
 
+// One character of well-formed UTF-8 at `at`, moving past it; nothing when the bytes there are not one.
+std::optional<char32_t> next_character(const unsigned char*& at, const unsigned char* end)
+{
+    const unsigned char lead = *at;
+    const int size = lead < 0x80                    ? 1
+                     : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
+    if (size == 0 || end - at < size)
+        return std::nullopt;
+    if (size == 1)
+        return *at++;
+    // The second byte's range also refuses overlong forms, surrogates and code points past U+10FFFF.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (at[1] < low || at[1] > high)
+        return std::nullopt;
+    char32_t c = lead & (0x7F >> size);
+    for (int i = 1; i < size; ++i) {
+        if ((at[i] & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (at[i] & 0x3F);
+    }
+    at += size;
+    return c;
+}
+
+// Valid UTF-8 with nothing to replace or escape, as nearly every cell is, read from its bytes; nothing for any other
+// cell. U+FFFD may stand for malformed input, and a leading byte-order mark is left to the conversion's rules.
+std::optional<PreparedCell> plain_cell(const std::string& cell)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(cell.data());
+    const auto* end = at + cell.size();
+    if (cell.starts_with("\xEF\xBB\xBF"))
+        return std::nullopt;
+    PreparedCell prepared;
+    while (at < end) {
+        if (*at == '_' && end - at > 1 && at[1] == 'x')
+            return std::nullopt;
+        const std::optional<char32_t> c = next_character(at, end);
+        if (!c || *c == 0 || *c == 0xFFFD || *c == 0xFFFE || *c == 0xFFFF)
+            return std::nullopt;
+        prepared.length += *c >= 0x10000 ? 2 : 1;
+        prepared.width += is_wide(*c) ? 2 : 1;
+    }
+    prepared.stored = cell;
+    return prepared;
+}
+
 PreparedCell prepare_cell(const std::string& cell)
 {
-    const QString text = QString::fromUtf8(cell);
-    const int width = display_width(text);
-    if (stored_as_given(text))
-        return {cell, text.size(), width};
+    if (std::optional<PreparedCell> plain = plain_cell(cell))
+        return std::move(*plain);
     const QString shown = shown_text(cell);
-    return {stored_text(shown), shown.size(), width};
+    return {stored_text(shown), shown.size(), display_width(shown)};
 }
 
 // A note's text as stored: libxlsxwriter escapes no control character in a note, and XML cannot carry them.

@@ -2,6 +2,8 @@
 #include "export/zip_device.h"
 
 #include <QFileDevice>
+#include <algorithm>
+#include <cstring>
 
 namespace ostrel {
 
@@ -41,7 +43,46 @@ int ZCALLBACK device_error(voidpf, voidpf device)
     return file && file->error() != QFileDevice::NoError ? 1 : 0;
 }
 
+uLong ZCALLBACK read_bytes(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* zip = static_cast<ZipBytes*>(stream);
+    const std::size_t count = std::min<std::size_t>(size, zip->bytes.size() - zip->position);
+    std::memcpy(buffer, zip->bytes.data() + zip->position, count);
+    zip->position += count;
+    return static_cast<uLong>(count);
+}
+
+ZPOS64_T ZCALLBACK tell_bytes(voidpf, voidpf stream)
+{
+    return static_cast<ZipBytes*>(stream)->position;
+}
+
+long ZCALLBACK seek_bytes(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* zip = static_cast<ZipBytes*>(stream);
+    const std::size_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? zip->position
+                             : origin == ZLIB_FILEFUNC_SEEK_END ? zip->bytes.size()
+                                                                : 0;
+    if (offset > zip->bytes.size() - base)
+        return -1;
+    zip->position = base + static_cast<std::size_t>(offset);
+    return 0;
+}
+
+int ZCALLBACK no_error(voidpf, voidpf)
+{
+    return 0;
+}
+
 } // namespace
+
+ZipReader open_zip(ZipBytes& bytes)
+{
+    bytes.position = 0;
+    zlib_filefunc64_def functions{open_device, read_bytes,   nullptr,  tell_bytes,
+                                  seek_bytes,  close_device, no_error, nullptr};
+    return ZipReader(unzOpen2_64(&bytes, &functions));
+}
 
 ZipReader open_zip(QIODevice& device)
 {
