@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "duplicates/duplicate_report.h"
 #include "fetch/schedule_fetcher.h"
 #include "model/data_source.h"
 #include "model/train_record.h"
