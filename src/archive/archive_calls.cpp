@@ -85,13 +85,14 @@ std::vector<StationCall> ArchiveCalls::call_rows(Statement select, std::size_t e
 std::vector<StationCall> ArchiveCalls::sweep_calls(qint64 sweep_id, const std::string& train_no, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    // Two statements, so that each is planned from the side that narrows it: the train's index, or the sweep.
+    // Two statements, so that each is planned from the side that narrows it: the train's index, or the sweep. SQLite
+    // keeps a CROSS JOIN's order; left to itself it walked every station of a large sweep for one train's calls.
     const QByteArray sql =
         QByteArray(kCallColumns) +
         (train_no.empty()
              ? "FROM sweep_stations t JOIN calls c ON c.read_id = t.read_id"
                " WHERE t.sweep_id = ?1 AND t.state = 1 ORDER BY t.position, c.position"
-             : "FROM calls c JOIN sweep_stations t ON t.read_id = c.read_id"
+             : "FROM calls c CROSS JOIN sweep_stations t ON t.read_id = c.read_id"
                " WHERE c.train_no = ?2 AND t.sweep_id = ?1 AND t.state = 1 ORDER BY t.position, c.position");
     Statement select = db_.prepare(sql.constData(), error);
     if (!select)

@@ -67,8 +67,11 @@ std::optional<SweepInfo> ArchiveSweeps::sweep_named(const QString& name, QString
 
 std::optional<SweepInfo> ArchiveSweeps::latest_finished_sweep(QString& error)
 {
-    std::vector<SweepInfo> found = sweep_rows(
-        "WHERE s.finished_at IS NOT NULL GROUP BY s.id ORDER BY s.finished_at DESC, s.id DESC LIMIT 1", {}, error);
+    // By the order begun: finishing an older sweep again makes it no later. One that read no station describes no
+    // network.
+    std::vector<SweepInfo> found = sweep_rows("WHERE s.finished_at IS NOT NULL GROUP BY s.id HAVING total(t.state = 1)"
+                                              " > 0 ORDER BY s.started_at DESC, s.id DESC LIMIT 1",
+                                              {}, error);
     if (found.empty())
         return std::nullopt;
     return found.front();
@@ -175,10 +178,17 @@ bool ArchiveSweeps::store_in_sweep(qint64 sweep_id, const ReadToStore& read, QSt
             sqlite3_bind_int64(mark.get(), 3, read_id);
             if (!db_.step_done(mark, failure))
                 return false;
-            if (sqlite3_changes(db_.handle()) == 1)
-                return true;
-            failure = QStringLiteral("扫描中没有车站%1").arg(read.station);
-            return false;
+            if (sqlite3_changes(db_.handle()) != 1) {
+                failure = QStringLiteral("扫描中没有车站%1").arg(read.station);
+                return false;
+            }
+            // A finished sweep that reads again is unfinished until that run ends, and only then: a run that reads
+            // nothing leaves its end as it was.
+            Statement reopen = db_.prepare("UPDATE sweeps SET finished_at = NULL WHERE id = ?1", failure);
+            if (!reopen)
+                return false;
+            sqlite3_bind_int64(reopen.get(), 1, sweep_id);
+            return db_.step_done(reopen, failure);
         },
         error);
 }

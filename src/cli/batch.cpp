@@ -2,6 +2,7 @@
 #include "cli/batch.h"
 
 #include "cli/compare_command.h"
+#include "cli/diagram_command.h"
 #include "cli/interrupt.h"
 #include "cli/network_command.h"
 #include "cli/output_places.h"
@@ -321,6 +322,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return run_compare(options);
     if (options.network_changes)
         return run_network_changes(options);
+    if (options.diagram)
+        return run_diagram(options);
     if (!options.train.isEmpty() || !options.between.isEmpty())
         return run_route_question(options);
     if (options.list_sweeps)

@@ -7,6 +7,8 @@
 #include "lookup/fetch_failure.h"
 #include "lookup/retry_after.h"
 #include "lookup/station_query.h"
+#include "profile/profile_export.h"
+#include "profile/station_profile.h"
 
 #include <QCoreApplication>
 
@@ -66,7 +68,9 @@ bool SweepRun::prepare(QString& error)
             return false;
         discover(met);
     }
-    return queue_.empty() || archive_.set_sweep_finished(sweep_.id, false, error);
+    // Storing its first read makes the sweep unfinished again, not taking it up: a run that reads nothing leaves
+    // its end as it was.
+    return true;
 }
 
 void SweepRun::start()
@@ -105,7 +109,8 @@ void SweepRun::next()
     }
     if (queue_.empty()) {
         QString error;
-        if (!archive_.set_sweep_finished(sweep_.id, true, error))
+        const bool newly_finished = read_now_ > 0 || !sweep_.finished_at.isValid();
+        if (newly_finished && !archive_.set_sweep_finished(sweep_.id, true, error))
             progress_.failed(QStringLiteral("无法记下扫描已结束：%1").arg(error));
         write_combined();
         progress_.finish(QStringLiteral("扫描“%1”：%2站，已读%3，失败%4")
@@ -119,6 +124,14 @@ void SweepRun::next()
     if (unreachable_in_row_ == kUnreachableStations) {
         stop(QStringLiteral("连续%1站无法访问网站，扫描停止；其余%2站未读，稍后用同一命令续扫")
                  .arg(kUnreachableStations)
+                 .arg(queue_.size()));
+        return;
+    }
+    // A site answering only errors is as far out of reach: backing off station after station would take days.
+    if (troubled_in_row_ == kUnreachableStations) {
+        stop(QStringLiteral("连续%1站网站只答复错误（%2），扫描停止；其余%3站未读，稍后用同一命令续扫")
+                 .arg(kUnreachableStations)
+                 .arg(last_trouble_)
                  .arg(queue_.size()));
         return;
     }
@@ -181,6 +194,7 @@ void SweepRun::take_page(const std::vector<TrainRecord>& records, const QByteArr
 {
     const QString station = queue_.front();
     unreachable_in_row_ = 0;
+    troubled_in_row_ = 0;
     pacer_.answered();
     // The files first: a run killed between them and the store only reads the station again.
     write_files(records);
@@ -192,6 +206,7 @@ void SweepRun::take_page(const std::vector<TrainRecord>& records, const QByteArr
         return;
     }
     ++done_;
+    ++read_now_;
     progress_.station_done(station, count_trains(records));
     if (options_.discover)
         discover(records);
@@ -202,10 +217,15 @@ void SweepRun::take_failure(const FetchResult& result, const QString& message)
 {
     const QString station = queue_.front();
     unreachable_in_row_ = is_site_unreachable(result.failure) ? unreachable_in_row_ + 1 : 0;
-    if (site_trouble(result))
+    troubled_in_row_ = site_trouble(result) ? troubled_in_row_ + 1 : 0;
+    if (site_trouble(result)) {
+        last_trouble_ = result.outcome == FetchResult::Outcome::BadStatus
+                            ? QStringLiteral("网站答复%1").arg(result.status)
+                            : fetch_failure_reason(result.failure);
         pacer_.site_failed(std::nullopt, RequestPacer::Clock::now());
-    else
+    } else {
         pacer_.answered();
+    }
     QString error;
     if (!archive_.mark_sweep_failed(sweep_.id, station, message, error)) {
         stop(QStringLiteral("无法在存档中记下%1失败：%2；扫描停止，稍后用同一命令续扫").arg(station, error));
@@ -247,7 +267,11 @@ void SweepRun::write_files(const std::vector<TrainRecord>& records)
         return;
     const QString& station = queue_.front();
     const std::optional<std::string> failure = guarded_export([&] {
-        return export_schedule(options_.output_dir, station, sheet_rows(records), duplicate_report_text(records));
+        std::optional<std::string> failed =
+            export_schedule(options_.output_dir, station, sheet_rows(records), duplicate_report_text(records));
+        if (!failed && options_.profile)
+            failed = export_profile(options_.output_dir, station, station_profile(records));
+        return failed;
     });
     if (failure) {
         any_failed_ = true;

@@ -63,9 +63,12 @@ private:
     std::deque<QString> queue_;
     QSet<QString> known_; // every station the sweep holds
     int done_ = 0;
+    int read_now_ = 0; // stored by this run
     int failed_ = 0;
     int asked_to_wait_ = 0; // for the station at the head of the queue
     int unreachable_in_row_ = 0;
+    int troubled_in_row_ = 0; // stations the site failed, unreachable or answering 5xx or 429 after their tries
+    QString last_trouble_;
     bool any_failed_ = false;
     bool ended_ = false;
 };

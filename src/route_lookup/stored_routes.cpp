@@ -172,4 +172,37 @@ std::optional<RouteBook> StoredRoutes::routes_between(const std::string& from, c
     return book_of(numbers, error);
 }
 
+std::optional<RouteBook> StoredRoutes::routes_calling_at(const std::vector<std::string>& stations, std::size_t at_least,
+                                                         QString& error)
+{
+    // Numbers seen at one station each under the same start and end: one train may change number between them.
+    std::map<std::pair<std::string, std::string>, std::set<std::string>> by_ends;
+    for (const std::string& station : stations) {
+        const auto records = station_records(station, error);
+        if (!records)
+            return std::nullopt;
+        for (const TrainRecord& r : *records)
+            seen_at_[r.train_no].insert(station);
+    }
+    std::set<std::string> numbers;
+    for (const auto& [number, at] : seen_at_) {
+        if (at.size() >= at_least)
+            numbers.insert(number);
+    }
+    if (at_least > 1) {
+        for (const auto& [station, records] : records_) {
+            for (const TrainRecord& r : records) {
+                const auto seen = seen_at_.find(r.train_no);
+                if (seen != seen_at_.end() && seen->second.size() < at_least)
+                    by_ends[{r.start_station, r.end_station}].insert(r.train_no);
+            }
+        }
+        for (const auto& [ends, halves] : by_ends) {
+            if (halves.size() > 1)
+                numbers.insert(halves.begin(), halves.end());
+        }
+    }
+    return book_of(numbers, error);
+}
+
 } // namespace ostrel
