@@ -100,6 +100,7 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, TrainL
     : QObject(parent), parent_(parent), archive_(archive), list_(list), current_(std::move(current)),
       menu_(new QMenu(parent))
 {
+    add_to_window(list);
     menu_->setObjectName(QStringLiteral("compare_menu"));
     const auto add = [this](const QString& text, const char* name, auto run) {
         QAction* action = menu_->addAction(text);
@@ -113,7 +114,6 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, TrainL
     add(QStringLiteral("与工作簿比较…"), "compare_workbook", [this] { compare_with_workbook(); });
     menu_->addSeparator();
     add(QStringLiteral("全网变化…"), "compare_network", [this] { open_network_changes(); });
-    add_to_window(list);
 }
 
 void CompareLauncher::add_to_window(TrainList& list)
