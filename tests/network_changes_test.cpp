@@ -95,6 +95,34 @@ std::vector<NetworkCase> network_cases()
     partly.change_station = "丙";
     partly.stops[2].train_no = partly.stops[3].train_no = "G102";
 
+    // The run elsewhere, 戊 09:00 → 己: another train.
+    const auto elsewhere = [](const std::string& no) {
+        return route(no, "戊", "己", {{"戊", "----", "09:00"}, {"己", "11:00", "----"}});
+    };
+
+    // K1 over the whole run, continuing as K4: printed "K1/K4" everywhere, or K1 to 乙 and K4 from 丙.
+    Route slashed = run("K1");
+    slashed.second_no = "K4";
+    for (RouteStop& stop : slashed.stops)
+        stop.train_no = "K1/K4";
+    Route halves = run("K1");
+    halves.second_no = "K4";
+    halves.change_station = "丙";
+    halves.stops[2].train_no = halves.stops[3].train_no = "K4";
+
+    // 丙 left out of the route as uncertain, as its page gives it; and then moved by 20 minutes.
+    Route unplaced = run("G1");
+    unplaced.unplaced.push_back(unplaced.stops[2]);
+    unplaced.stops.erase(unplaced.stops.begin() + 2);
+    Route unplaced_retimed = unplaced;
+    unplaced_retimed.unplaced[0].arrival = "09:40";
+    unplaced_retimed.unplaced[0].departure = "09:42";
+    Route only_unplaced = unplaced;
+    only_unplaced.unplaced[0].station = "庚";
+    Route shifted_unplaced = only_unplaced;
+    shifted_unplaced.stops = run("G1", 5).stops;
+    shifted_unplaced.stops.erase(shifted_unplaced.stops.begin() + 2);
+
     const std::string none = "新增0，停开0，改号0，改始发终到0，改停站0，改点0，";
     return {
         {"Unchanged", {run("G1"), run("G3", 60)}, {run("G3", 60), run("G1")}, {}, none + "不变2"},
@@ -153,6 +181,42 @@ std::vector<NetworkCase> network_cases()
          {partly},
          {"改号 G100/G102<G100 丙至丁由G100改为G102 [2]"},
          "新增0，停开0，改号1，改始发终到0，改停站0，改点0，不变0"},
+        {"NumberMovedToAnotherRunAndReusedElsewhere",
+         {run("G501")},
+         {run("G503"), elsewhere("G501")},
+         {"新增 G501 [2]", "改号 G503<G501 [4]"},
+         "新增1，停开0，改号1，改始发终到0，改停站0，改点0，不变0"},
+        {"NumbersSwapped",
+         {run("G1"), elsewhere("G2")},
+         {run("G2"), elsewhere("G1")},
+         {"改号 G1<G2 [2]", "改号 G2<G1 [4]"},
+         "新增0，停开0，改号2，改始发终到0，改停站0，改点0，不变0"},
+        {"SameNumberOnARunElsewhereWithNoOtherPartner",
+         {run("G1")},
+         {elsewhere("G1")},
+         {"改始发终到 G1 [6]"},
+         "新增0，停开0，改号0，改始发终到1，改停站0，改点0，不变0"},
+        {"SlashFormAndEachNumberAreOneTrain", {slashed}, {halves}, {}, none + "不变1"},
+        {"SlashFormAndEachNumberTheOtherWay", {halves}, {slashed}, {}, none + "不变1"},
+        {"LeftOutInOneSweepIsNoStopChanged", {run("G1")}, {unplaced}, {}, none + "不变1"},
+        {"LeftOutInTheEarlierSweepIsNoStopChanged", {unplaced}, {run("G1")}, {}, none + "不变1"},
+        {"RetimedWhereNeitherSweepPlacedIt",
+         {unplaced},
+         {unplaced_retimed},
+         {"改点 G1 0（各站0至+20） [1]"},
+         "新增0，停开0，改号0，改始发终到0，改停站0，改点1，不变0"},
+        {"RetimedWhereOnlyOneSweepPlacedIt",
+         {run("G1")},
+         {unplaced_retimed},
+         {"改点 G1 0（各站0至+20） [1]"},
+         "新增0，停开0，改号0，改始发终到0，改停站0，改点1，不变0"},
+        // Named with any other change, never taken for one.
+        {"LeftOutWhereTheOtherSweepDoesNotCall", {unplaced}, {only_unplaced}, {}, none + "不变1"},
+        {"LeftOutWhereTheOtherSweepDoesNotCallBesideARetime",
+         {unplaced},
+         {shifted_unplaced},
+         {"改点 G1 +5；未能排入经路：庚、丙 [3]"},
+         "新增0，停开0，改号0，改始发终到0，改停站0，改点1，不变0"},
     };
 }
 
@@ -203,6 +267,25 @@ TEST(NetworkComparison, TalliesEachStationByWhatChangedThere)
     // Per station: 新增, 停开, 改号, 改始发终到, 改停站, 改点, 不变.
     EXPECT_EQ(rows["甲"], (std::vector<std::string>{"甲", "1", "1", "0", "0", "0", "1", "1"}));
     EXPECT_EQ(comparison.stations.size(), 4u);
+}
+
+TEST(NetworkComparison, TalliesATrainAtTheStationsItsRouteLeftOut)
+{
+    Route left_out = run("G1");
+    left_out.unplaced.push_back(left_out.stops[2]);
+    left_out.stops.erase(left_out.stops.begin() + 2);
+    Route retimed = left_out;
+    retimed.unplaced[0].arrival = "09:40";
+    Route other = run("G3", 60);
+    other.unplaced.push_back({"庚", "G3", "12:00", "12:05", {}, {}});
+    const NetworkComparison comparison = compare_networks({left_out, run("G5")}, {retimed, other});
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const StationTally& station : comparison.stations)
+        rows[station.station] = station_tally_row(station);
+    // Per station: 新增, 停开, 改号, 改始发终到, 改停站, 改点, 不变.
+    EXPECT_EQ(rows["丙"], (std::vector<std::string>{"丙", "1", "1", "0", "0", "0", "1", "0"}));
+    EXPECT_EQ(rows["庚"], (std::vector<std::string>{"庚", "1", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(rows["乙"], (std::vector<std::string>{"乙", "1", "1", "0", "0", "0", "0", "1"}));
 }
 
 TEST(StationCoverage, ComparesOnlyStationsBothSweepsReadAndSaysWhyOthersWereLeftOut)

@@ -23,6 +23,8 @@ public:
     std::vector<StationCall> sweep_calls(qint64 sweep_id, const std::string& train_no, QString& error);
     // The same over the whole archive: each station's latest stored read.
     std::vector<StationCall> latest_calls(const std::string& train_no, QString& error);
+    // Every number the stored calls print with a slash ("K1/K4"), each once, in byte order.
+    std::vector<std::string> slash_numbers(QString& error);
 
 private:
     friend class ArchiveFile;

@@ -49,7 +49,10 @@ std::optional<SweepInfo> chosen_sweep(Archive& archive, const Options& options, 
 void print_problems(const Route& route)
 {
     QString lines;
-    if (!route.second_no.empty()) {
+    if (!route.second_no.empty() && route.change_station.empty()) {
+        lines += QStringLiteral("%1：途中由%2改为%3，改号的车站不明\n")
+                     .arg(text(route.numbers()), text(route.train_no), text(route.second_no));
+    } else if (!route.second_no.empty()) {
         lines +=
             QStringLiteral("%1：在%2由%3改为%4\n")
                 .arg(text(route.numbers()), text(route.change_station), text(route.train_no), text(route.second_no));
@@ -114,6 +117,12 @@ int print_between(StoredRoutes& routes, const Options& options, const QString& s
     print(stdout, between_lines(trains, options.between[0], options.between[1]));
     for (const TrainBetween& t : trains)
         print_problems(*t.route);
+    // A train calling at both is never passed over in silence: where its order there is unsure, it is named.
+    for (const Route* route : trains_unsure_between(*book, from, to)) {
+        print(stderr, QStringLiteral("%1：经停%2和%3，但两站的先后无法确定，未列出\n")
+                          .arg(text(route->numbers()), options.between[0], options.between[1]));
+        print_problems(*route);
+    }
     return 0;
 }
 

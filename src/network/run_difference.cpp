@@ -2,16 +2,34 @@
 #include "network/run_difference.h"
 
 #include "compare/schedule_comparison.h"
+#include "routes/train_numbers.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ostrel {
 
 namespace {
 
 using Positions = std::unordered_map<std::string_view, std::size_t>;
+using Unplaced = std::unordered_map<std::string_view, const RouteStop*>;
+
+// The calls a run could not place, by station, the first of each.
+Unplaced unplaced_of(const Route& train)
+{
+    Unplaced unplaced;
+    for (const RouteStop& call : train.unplaced)
+        unplaced.emplace(call.station, &call);
+    return unplaced;
+}
+
+// "K1/K4" and K1 are one train's numbers at a station, not a change.
+bool renumbered(const RouteStop& before, const RouteStop& after)
+{
+    return before.train_no != after.train_no && !share_a_number(before.train_no, after.train_no);
+}
 
 // A station a run calls at twice is taken at its first call.
 Positions positions_of(const Route& train)
@@ -90,8 +108,8 @@ struct Shifts {
 // "丙至丁由G100改为G102" for each stretch of shared stations whose number changed, when some kept theirs.
 std::string renumbered_stretches(const std::vector<std::pair<const RouteStop*, const RouteStop*>>& shared)
 {
-    const bool all_changed = std::all_of(
-        shared.begin(), shared.end(), [](const auto& pair) { return pair.first->train_no != pair.second->train_no; });
+    const bool all_changed = std::all_of(shared.begin(), shared.end(),
+                                         [](const auto& pair) { return renumbered(*pair.first, *pair.second); });
     if (all_changed)
         return {};
     std::vector<std::string> stretches;
@@ -101,7 +119,7 @@ std::string renumbered_stretches(const std::vector<std::pair<const RouteStop*, c
         while (end < shared.size() && shared[end].first->train_no == from->train_no &&
                shared[end].second->train_no == to->train_no)
             ++end;
-        if (from->train_no != to->train_no) {
+        if (renumbered(*from, *to)) {
             const std::string& last = shared[end - 1].second->station;
             const std::string where = end - begin == 1 ? to->station : to->station + "至" + last;
             stretches.push_back(where + "由" + from->train_no + "改为" + to->train_no);
@@ -120,6 +138,49 @@ void append_detail(std::string& details, const std::string& part)
         details.append(details.empty() ? "" : "；").append(part);
 }
 
+// One station's call in both runs, by its pages' times and numbers.
+ChangeSet compared_call(const RouteStop& before, const RouteStop& after, Shifts& shifts, bool first_shared)
+{
+    ChangeSet changes;
+    if (renumbered(before, after))
+        changes.add(NetworkChange::Renumbered);
+    const auto arrival = shift_between(before.arrival, after.arrival);
+    const auto departure = shift_between(before.departure, after.departure);
+    if (first_shared)
+        shifts.first = departure ? departure : arrival;
+    shifts.add(arrival);
+    shifts.add(departure);
+    if (arrival.value_or(0) != 0 || departure.value_or(0) != 0)
+        changes.add(NetworkChange::Retimed);
+    return changes;
+}
+
+// The calls neither run placed (a call one run placed is compared with the stops): where both runs' pages list the
+// station they are compared by their times, else the station is named. Either way it is no stop added or dropped.
+void compare_unplaced(const Route& earlier, const Route& later, const Positions& earlier_at, const Positions& later_at,
+                      const Unplaced& earlier_unplaced, RunDifference& difference, Shifts& shifts,
+                      std::vector<std::string>& unplaced_only)
+{
+    std::unordered_set<std::string_view> met;
+    for (const RouteStop& call : later.unplaced) {
+        if (later_at.contains(call.station) || earlier_at.contains(call.station) || !met.insert(call.station).second)
+            continue;
+        const auto before = earlier_unplaced.find(call.station);
+        if (before == earlier_unplaced.end())
+            unplaced_only.push_back(call.station);
+        difference.stations.push_back(
+            {call.station, before == earlier_unplaced.end()
+                               ? ChangeSet()
+                               : compared_call(*before->second, call, shifts, !shifts.first)});
+    }
+    for (const RouteStop& call : earlier.unplaced) {
+        if (earlier_at.contains(call.station) || later_at.contains(call.station) || !met.insert(call.station).second)
+            continue;
+        unplaced_only.push_back(call.station);
+        difference.stations.push_back({call.station, ChangeSet()});
+    }
+}
+
 } // namespace
 
 RunDifference compare_runs(const Route& earlier, const Route& later)
@@ -127,6 +188,8 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
     RunDifference difference;
     const Positions earlier_at = positions_of(earlier);
     const Positions later_at = positions_of(later);
+    const Unplaced earlier_unplaced = unplaced_of(earlier);
+    const Unplaced later_unplaced = unplaced_of(later);
     const bool start_changed = earlier.start_station != later.start_station;
     const bool end_changed = earlier.end_station != later.end_station;
 
@@ -138,6 +201,11 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
         const RouteStop& stop = later.stops[index];
         const auto found = earlier_at.find(stop.station);
         if (found == earlier_at.end()) {
+            if (const auto unplaced = earlier_unplaced.find(stop.station); unplaced != earlier_unplaced.end()) {
+                difference.stations.push_back(
+                    {stop.station, compared_call(*unplaced->second, stop, shifts, !shifts.first)});
+                continue;
+            }
             const NetworkChange change = one_sided(index, later_span, start_changed, end_changed);
             if (change == NetworkChange::StopsChanged)
                 added.push_back(stop.station);
@@ -146,29 +214,26 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
         }
         const RouteStop& before = earlier.stops[found->second];
         shared.emplace_back(&before, &stop);
-        ChangeSet changes;
-        if (before.train_no != stop.train_no)
-            changes.add(NetworkChange::Renumbered);
-        const auto arrival = shift_between(before.arrival, stop.arrival);
-        const auto departure = shift_between(before.departure, stop.departure);
-        if (shared.size() == 1)
-            shifts.first = departure ? departure : arrival;
-        shifts.add(arrival);
-        shifts.add(departure);
-        if (arrival.value_or(0) != 0 || departure.value_or(0) != 0)
-            changes.add(NetworkChange::Retimed);
-        difference.stations.push_back({stop.station, changes});
+        difference.stations.push_back({stop.station, compared_call(before, stop, shifts, shared.size() == 1)});
     }
     std::vector<std::string> dropped;
     const Span earlier_span = shared_span(earlier, later_at);
     for (std::size_t index = 0; index < earlier.stops.size(); ++index) {
-        if (later_at.contains(earlier.stops[index].station))
+        const RouteStop& stop = earlier.stops[index];
+        if (later_at.contains(stop.station))
             continue;
+        if (const auto unplaced = later_unplaced.find(stop.station); unplaced != later_unplaced.end()) {
+            difference.stations.push_back(
+                {stop.station, compared_call(stop, *unplaced->second, shifts, !shifts.first)});
+            continue;
+        }
         const NetworkChange change = one_sided(index, earlier_span, start_changed, end_changed);
         if (change == NetworkChange::StopsChanged)
-            dropped.push_back(earlier.stops[index].station);
-        difference.stations.push_back({earlier.stops[index].station, change});
+            dropped.push_back(stop.station);
+        difference.stations.push_back({stop.station, change});
     }
+    std::vector<std::string> unplaced_only;
+    compare_unplaced(earlier, later, earlier_at, later_at, earlier_unplaced, difference, shifts, unplaced_only);
 
     if (earlier.numbers() != later.numbers())
         difference.changes.add(NetworkChange::Renumbered);
@@ -187,6 +252,8 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
     append_detail(difference.details, stops);
     if (shifts.moved())
         append_detail(difference.details, shifts.text());
+    if (!unplaced_only.empty())
+        append_detail(difference.details, "未能排入经路：" + joined(unplaced_only));
     return difference;
 }
 
@@ -194,9 +261,14 @@ RunDifference whole_run(const Route& train, NetworkChange change)
 {
     RunDifference difference;
     difference.changes.add(change);
-    difference.stations.reserve(train.stops.size());
-    for (const RouteStop& stop : train.stops)
-        difference.stations.push_back({stop.station, change});
+    difference.stations.reserve(train.stops.size() + train.unplaced.size());
+    std::unordered_set<std::string_view> met;
+    for (const std::vector<RouteStop>* calls : {&train.stops, &train.unplaced}) {
+        for (const RouteStop& call : *calls) {
+            if (met.insert(call.station).second)
+                difference.stations.push_back({call.station, change});
+        }
+    }
     return difference;
 }
 

@@ -22,7 +22,7 @@ struct RunDifference {
     // The 改号 stretches, "丙至丁由G100改为G102", when the number changed at some stations only; the stations added
     // and dropped, "增停：甲、乙；取消：丙"; the shift, "+5（各站+3至+8）". Joined by "；".
     std::string details;
-    // Every station of the later run, then those only the earlier run calls at.
+    // Every station of the later run, then those only the earlier run calls at, then the unplaced calls' others.
     std::vector<StationMark> stations;
 };
 
@@ -35,9 +35,12 @@ struct RunDifference {
 //   of both runs (its departure, or arrival where it has none), then, when the shifts differ, their range over both
 //   times of every station of both runs (0 where a time stayed). Midnight is crossed the short way; "----" is no
 //   time and never a shift.
+// A call a route could not place (Route::unplaced) is never a stop added or dropped: where the other run calls at
+// the station, placed or not, the two are compared by their pages' times and numbers; where it does not, the station
+// is named, "未能排入经路：丙". At a station, "K1/K4" and K1 are the same number.
 RunDifference compare_runs(const Route& earlier, const Route& later);
 
-// The whole run is new, or gone: every station marked with it.
+// The whole run is new, or gone: every station marked with it, those its route could not place included.
 RunDifference whole_run(const Route& train, NetworkChange change);
 
 } // namespace ostrel

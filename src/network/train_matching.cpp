@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ostrel {
 
@@ -65,28 +66,6 @@ void take_best(std::vector<Candidate>& candidates, Side& earlier, Side& later, b
     }
 }
 
-void pair_by_number(Side& earlier, Side& later, std::vector<TrainPair>& pairs)
-{
-    std::unordered_map<std::string, std::vector<std::size_t>> trains_of_number;
-    for (std::size_t index = 0; index < earlier.trains.size(); ++index) {
-        for (std::string& number : distinct_numbers(earlier.trains[index]))
-            trains_of_number[std::move(number)].push_back(index);
-    }
-    std::vector<Candidate> candidates;
-    for (std::size_t index = 0; index < later.trains.size(); ++index) {
-        std::map<std::size_t, std::size_t> shared;
-        for (const std::string& number : distinct_numbers(later.trains[index])) {
-            if (const auto found = trains_of_number.find(number); found != trains_of_number.end()) {
-                for (const std::size_t train : found->second)
-                    ++shared[train];
-            }
-        }
-        for (const auto& [train, count] : shared)
-            candidates.push_back({~count, 0, train, index});
-    }
-    take_best(candidates, earlier, later, false, pairs);
-}
-
 // Minutes after midnight of a run's first call, or nothing.
 std::optional<int> first_call(const Route& train)
 {
@@ -95,6 +74,48 @@ std::optional<int> first_call(const Route& train)
     const RouteStop& first = train.stops.front();
     const auto departure = minutes_of_day(first.departure);
     return departure ? departure : minutes_of_day(first.arrival);
+}
+
+// Whether two runs share a station or the time of their first call.
+bool related(const Route& earlier, const Route& later)
+{
+    const auto first = first_call(earlier);
+    if (first && first == first_call(later))
+        return true;
+    std::unordered_set<std::string_view> stations;
+    for (const RouteStop& stop : earlier.stops)
+        stations.insert(stop.station);
+    return std::any_of(later.stops.begin(), later.stops.end(),
+                       [&](const RouteStop& stop) { return stations.contains(stop.station); });
+}
+
+// Trains sharing a number, among those not yet paired; only runs that are related unless `any_run`.
+void pair_by_number(Side& earlier, Side& later, bool any_run, std::vector<TrainPair>& pairs)
+{
+    std::unordered_map<std::string, std::vector<std::size_t>> trains_of_number;
+    for (std::size_t index = 0; index < earlier.trains.size(); ++index) {
+        if (earlier.paired[index])
+            continue;
+        for (std::string& number : distinct_numbers(earlier.trains[index]))
+            trains_of_number[std::move(number)].push_back(index);
+    }
+    std::vector<Candidate> candidates;
+    for (std::size_t index = 0; index < later.trains.size(); ++index) {
+        if (later.paired[index])
+            continue;
+        std::map<std::size_t, std::size_t> shared;
+        for (const std::string& number : distinct_numbers(later.trains[index])) {
+            if (const auto found = trains_of_number.find(number); found != trains_of_number.end()) {
+                for (const std::size_t train : found->second)
+                    ++shared[train];
+            }
+        }
+        for (const auto& [train, count] : shared) {
+            if (any_run || related(earlier.trains[train], later.trains[index]))
+                candidates.push_back({~count, 0, train, index});
+        }
+    }
+    take_best(candidates, earlier, later, false, pairs);
 }
 
 std::optional<Candidate> weigh_runs(const Route& earlier, const Route& later)
@@ -170,8 +191,9 @@ std::vector<TrainPair> match_trains(const Trains& earlier, const Trains& later)
     Side from(earlier);
     Side to(later);
     std::vector<TrainPair> pairs;
-    pair_by_number(from, to, pairs);
+    pair_by_number(from, to, false, pairs);
     pair_by_run(from, to, pairs);
+    pair_by_number(from, to, true, pairs);
     for (std::size_t index = 0; index < earlier.size(); ++index) {
         if (!from.paired[index])
             pairs.push_back({index, std::nullopt, false});

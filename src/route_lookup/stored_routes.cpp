@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "route_lookup/stored_routes.h"
 
+#include "route_lookup/printed_numbers.h"
+
 #include <algorithm>
 
 namespace ostrel {
@@ -12,6 +14,17 @@ bool half_seen(const Route& route)
 {
     return route.second_no.empty() &&
            route.stop_at(route.start_station).has_value() != route.stop_at(route.end_station).has_value();
+}
+
+// A train its plain numbers may leave unfinished: seen at one end only, or joined from two numbers, where a station
+// between may print both as "K1/K4".
+bool may_lack_a_slash_form(const Route& route)
+{
+    if (half_seen(route))
+        return true;
+    return !route.second_no.empty() && std::none_of(route.stops.begin(), route.stops.end(), [](const RouteStop& s) {
+        return s.train_no.find('/') != std::string::npos;
+    });
 }
 
 std::set<std::string> numbers_in(const std::vector<TrainRecord>& records)
@@ -29,8 +42,19 @@ StoredRoutes::StoredRoutes(Archive& archive, std::optional<SweepInfo> sweep) : a
 std::optional<SweepInfo> StoredRoutes::latest_sweep_with(Archive& archive, const std::string& train_no, QString& error)
 {
     std::vector<SweepInfo> sweeps = archive.sweeps(error);
+    const auto holds_any = [&](const SweepInfo& sweep, const std::set<std::string>& forms) {
+        return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+            return error.isEmpty() && !archive.sweep_calls(sweep.id, form, error).empty();
+        });
+    };
+    const std::set<std::string> plain = plain_forms(train_no);
+    std::optional<std::set<std::string>> slashed; // listed only when a sweep lacks the plain forms
     for (auto it = sweeps.rbegin(); it != sweeps.rend() && error.isEmpty(); ++it) {
-        if (!archive.sweep_calls(it->id, train_no, error).empty())
+        if (holds_any(*it, plain))
+            return *it;
+        if (!slashed)
+            slashed = slash_forms(train_no, archive.slash_numbers(error));
+        if (holds_any(*it, *slashed))
             return *it;
     }
     return std::nullopt;
@@ -45,7 +69,28 @@ StoredRoutes::Found StoredRoutes::latest_route(Archive& archive, const std::stri
     return {routes.route(train_no, error), sweep ? sweep->name : QString()};
 }
 
-bool StoredRoutes::fetch(const std::set<std::string>& numbers, QString& error)
+bool StoredRoutes::fetch(const std::set<std::string>& asked, QString& error)
+{
+    std::set<std::string> numbers;
+    for (const std::string& number : asked)
+        numbers.merge(plain_forms(number));
+    return fetch_exactly(numbers, error);
+}
+
+bool StoredRoutes::fetch_slash_forms(const std::set<std::string>& asked, QString& error)
+{
+    if (!slash_numbers_) {
+        slash_numbers_ = archive_.slash_numbers(error);
+        if (!error.isEmpty())
+            return false;
+    }
+    std::set<std::string> numbers;
+    for (const std::string& number : asked)
+        numbers.merge(slash_forms(number, *slash_numbers_));
+    return fetch_exactly(numbers, error);
+}
+
+bool StoredRoutes::fetch_exactly(const std::set<std::string>& numbers, QString& error)
 {
     for (const std::string& number : numbers) {
         if (!fetched_.insert(number).second)
@@ -119,13 +164,58 @@ bool StoredRoutes::fetch_other_halves(const RouteBook& book, QString& error)
     return fetch(others, error);
 }
 
+// A run over a day that its times leave unsure is ordered by the trains seen at two of its stations, so their calls
+// are fetched too: the pages of its own stations name them, and no other train's run can order its stations.
+bool StoredRoutes::fetch_line_runs(const RouteBook& book, QString& error)
+{
+    std::set<std::string> numbers;
+    for (const Route& route : book.routes()) {
+        if (route.unplaced.empty())
+            continue;
+        std::set<std::string> stations;
+        for (const auto* stops : {&route.stops, &route.unplaced}) {
+            for (const RouteStop& stop : *stops)
+                stations.insert(stop.station);
+        }
+        std::map<std::string, int> seen_at;
+        for (const std::string& station : stations) {
+            const auto records = station_records(station, error);
+            if (!records)
+                return false;
+            for (const std::string& number : numbers_in(*records)) {
+                if (++seen_at[number] == 2)
+                    numbers.insert(number);
+            }
+        }
+    }
+    return fetch(numbers, error);
+}
+
 std::optional<RouteBook> StoredRoutes::book_of(const std::set<std::string>& numbers, QString& error)
 {
     if (!fetch(numbers, error))
         return std::nullopt;
     RouteBook book = build_routes(calls_);
+    // Slash forms are listed only for a number not found, or a train its plain numbers may leave unfinished: the
+    // list costs a walk over the archive's index of numbers, some 35 ms for a network of 3,000 stations.
+    std::set<std::string> unfinished;
+    for (const std::string& number : numbers) {
+        if (!book.find(number))
+            unfinished.insert(number);
+    }
+    for (const Route& route : book.routes()) {
+        if (may_lack_a_slash_form(route))
+            unfinished.insert(route.numbers());
+    }
+    if (!unfinished.empty()) {
+        const std::size_t before = fetched_.size();
+        if (!fetch_slash_forms(unfinished, error))
+            return std::nullopt;
+        if (fetched_.size() != before)
+            book = build_routes(calls_);
+    }
     const std::size_t before = fetched_.size();
-    if (!fetch_other_halves(book, error))
+    if (!fetch_other_halves(book, error) || !fetch_line_runs(book, error))
         return std::nullopt;
     if (fetched_.size() == before)
         return book;

@@ -21,7 +21,8 @@ public:
     // sweep: nothing for every station's latest stored read.
     StoredRoutes(Archive& archive, std::optional<SweepInfo> sweep);
 
-    // The latest sweep holding calls of the number, if any.
+    // The latest sweep holding calls of the number, if any. Here and below a number is found whichever way the
+    // calls print it: in either letter case, and alone or in a slash form ("K1/K4" is K1 and K4).
     static std::optional<SweepInfo> latest_sweep_with(Archive& archive, const std::string& train_no, QString& error);
 
     // A route and where it came from: a sweep's name, or empty for every station's latest stored read.
@@ -46,15 +47,21 @@ public:
     bool was_read(const std::string& station) const { return read_stations_.count(station) > 0; }
 
 private:
+    // The calls of the numbers as asked, in upper case, and of each half of a slash form asked for.
     bool fetch(const std::set<std::string>& numbers, QString& error);
+    // The calls of the archive's slash numbers naming one of these, and of their other halves.
+    bool fetch_slash_forms(const std::set<std::string>& numbers, QString& error);
+    bool fetch_exactly(const std::set<std::string>& numbers, QString& error);
     // The records of the station's read in the sweep (or its latest), empty when it has none.
     std::optional<std::vector<TrainRecord>> station_records(const std::string& station, QString& error);
     std::optional<std::vector<TrainRecord>> stored_records(const std::string& station, QString& error);
     bool fetch_other_halves(const RouteBook& book, QString& error);
+    bool fetch_line_runs(const RouteBook& book, QString& error);
     std::optional<RouteBook> book_of(const std::set<std::string>& numbers, QString& error);
 
     Archive& archive_;
     std::optional<SweepInfo> sweep_;
+    std::optional<std::vector<std::string>> slash_numbers_; // the archive's, once asked
     std::set<std::string> fetched_;
     std::vector<StationCall> calls_;
     std::optional<std::map<std::string, qint64>> sweep_reads_; // station to its read in the sweep, once asked

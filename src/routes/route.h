@@ -15,8 +15,10 @@ inline constexpr std::string_view kNoTime = "----";
 // One station of a train's run.
 struct RouteStop {
     std::string station;
-    std::string train_no; // the number the station's page lists it under (the earlier one where the number changes)
-    std::string arrival;  // "HH:MM" or "----", as the page writes it
+    // The number the station's page lists it under: the earlier one where the page lists both, "K1/K4" where the
+    // page prints both so.
+    std::string train_no;
+    std::string arrival; // "HH:MM" or "----", as the page writes it
     std::string departure;
     // Minutes from midnight of the day the run starts; nothing for a time the train does not have (or an
     // unreadable one). Where neither end of the run was read, day 0 is the day of the first call seen.

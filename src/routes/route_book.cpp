@@ -4,6 +4,7 @@
 #include "model/text_order.h"
 #include "routes/second_numbers.h"
 #include "routes/single_route.h"
+#include "routes/station_order.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -14,21 +15,29 @@ RouteBook::RouteBook(std::vector<Route> routes) : routes_(std::move(routes))
 {
     std::sort(routes_.begin(), routes_.end(),
               [](const Route& a, const Route& b) { return code_point_less(a.train_no, b.train_no); });
-    for (std::size_t i = 0; i < routes_.size(); ++i) {
-        by_number_.emplace_back(routes_[i].train_no, i);
-        if (!routes_[i].second_no.empty())
-            by_number_.emplace_back(routes_[i].second_no, i);
+    // A number some train starts under is found before the same number another train continues under.
+    for (const auto member : {&Route::train_no, &Route::second_no}) {
+        for (std::size_t i = 0; i < routes_.size(); ++i) {
+            for (const std::string_view number : numbers_in(routes_[i].*member)) {
+                if (!number.empty())
+                    by_number_.emplace_back(number_key(number), i);
+            }
+        }
     }
-    std::sort(by_number_.begin(), by_number_.end());
+    std::stable_sort(by_number_.begin(), by_number_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const Route* RouteBook::find(std::string_view train_no) const
 {
-    const auto found = std::lower_bound(by_number_.begin(), by_number_.end(), train_no,
-                                        [](const auto& entry, std::string_view no) { return entry.first < no; });
-    if (found == by_number_.end() || found->first != train_no)
-        return nullptr;
-    return &routes_[found->second];
+    for (const std::string_view number : numbers_in(train_no)) {
+        const std::string key = number_key(number);
+        const auto found = std::lower_bound(by_number_.begin(), by_number_.end(), key,
+                                            [](const auto& entry, std::string_view no) { return entry.first < no; });
+        if (found != by_number_.end() && found->first == key)
+            return &routes_[found->second];
+    }
+    return nullptr;
 }
 
 namespace {
@@ -46,6 +55,18 @@ std::vector<NumberedRoute> calls_by_number(std::span<const StationCall> calls)
     return numbers;
 }
 
+// A run over a day whose calls its times leave unsure is placed again by the order the day runs give its stations.
+void place_by_station_order(std::vector<NumberedRoute>& numbers)
+{
+    StationOrder order;
+    for (const NumberedRoute& n : numbers)
+        order.add_run(n.route);
+    for (NumberedRoute& n : numbers) {
+        if (!n.route.unplaced.empty() && !order.empty())
+            n.route = single_route(n.calls.front()->record.train_no, n.calls, &order);
+    }
+}
+
 } // namespace
 
 RouteBook build_routes(std::span<const StationCall> calls)
@@ -53,6 +74,7 @@ RouteBook build_routes(std::span<const StationCall> calls)
     std::vector<NumberedRoute> numbers = calls_by_number(calls);
     for (NumberedRoute& n : numbers)
         n.route = single_route(n.calls.front()->record.train_no, n.calls);
+    place_by_station_order(numbers);
     join_second_numbers(numbers);
     std::vector<Route> routes;
     routes.reserve(numbers.size());

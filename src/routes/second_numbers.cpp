@@ -3,6 +3,7 @@
 
 #include "model/text_order.h"
 #include "routes/single_route.h"
+#include "routes/slash_numbers.h"
 
 #include <algorithm>
 #include <map>
@@ -29,6 +30,8 @@ std::map<std::pair<std::string, std::string>, Halves> halves_by_ends(const std::
     std::map<std::pair<std::string, std::string>, Halves> halves;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Route& r = numbers[i].route;
+        if (numbers[i].joined || !r.second_no.empty())
+            continue;
         const bool at_start = seen_at(numbers[i], r.start_station);
         const bool at_end = seen_at(numbers[i], r.end_station);
         if (at_start == at_end || r.start_station.empty() || r.end_station.empty())
@@ -79,11 +82,16 @@ std::optional<Route> joined_route(const NumberedRoute& first, const NumberedRout
     return route;
 }
 
+// In code-point order, so that the text does not depend on the order the calls came in.
 std::string numbers_text(const std::vector<NumberedRoute>& numbers, const std::vector<std::size_t>& which)
 {
-    std::string text;
+    std::vector<std::string_view> names;
     for (std::size_t i : which)
-        text += (text.empty() ? "" : "、") + numbers[i].route.train_no;
+        names.push_back(numbers[i].route.train_no);
+    std::sort(names.begin(), names.end(), [](std::string_view a, std::string_view b) { return code_point_less(a, b); });
+    std::string text;
+    for (std::string_view name : names)
+        text += (text.empty() ? "" : "、") + std::string(name);
     return text;
 }
 
@@ -126,6 +134,7 @@ void join_within(std::vector<NumberedRoute>& numbers, const Halves& halves)
 
 void join_second_numbers(std::vector<NumberedRoute>& numbers)
 {
+    join_slash_numbers(numbers);
     for (const auto& [ends, halves] : halves_by_ends(numbers))
         join_within(numbers, halves);
 }

@@ -17,6 +17,7 @@ struct NumberedRoute {
 
 // Finds the trains seen under two numbers (the rule is stated with build_routes) and makes each one route, kept by
 // the first number; the second is marked joined. A number that fits more than one other gets a problem instead.
+// Those printed with a slash ("K1/K4") are joined first, by join_slash_numbers.
 void join_second_numbers(std::vector<NumberedRoute>& numbers);
 
 } // namespace ostrel
