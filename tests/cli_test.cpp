@@ -2,6 +2,7 @@
 #include "archive/archive.h"
 #include "cli/sheet_names.h"
 #include "cli/station_list.h"
+#include "support/cli_process.h"
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
@@ -22,8 +23,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+using ostrel::testing::CliProcess;
 using ostrel::testing::contents;
 using ostrel::testing::entries;
+using ostrel::testing::Finished;
 using ostrel::testing::HttpsServer;
 using ostrel::testing::kSearchPath;
 using ostrel::testing::read_workbook;
@@ -36,62 +39,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Finished {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
-
-// Starts the program without blocking the event loop, which the test server lives on.
-class CliProcess {
-public:
-    CliProcess(const QString& program, const QStringList& arguments, const QString& folder,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-               const std::function<void()>& in_child = {})
-    {
-        if (in_child)
-            process_.setChildProcessModifier(in_child);
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setWorkingDirectory(folder);
-        process_.setProcessEnvironment(environment);
-        process_.start();
-    }
-    ~CliProcess()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    void interrupt(int signal_number = SIGINT) { ::kill(static_cast<pid_t>(process_.processId()), signal_number); }
-    // Standard error so far; signals sent in a row may merge, so a second Ctrl+C waits for the first one's notice.
-    bool wait_for_error(const QString& text)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                err_ += QString::fromUtf8(process_.readAllStandardError());
-                return err_.contains(text);
-            },
-            30000);
-    }
-    Finished wait()
-    {
-        const bool ended = QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; }, 60000);
-        EXPECT_TRUE(ended) << "ostrel-cli did not end";
-        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
-        return {process_.exitCode(), QString::fromUtf8(process_.readAllStandardOutput()),
-                err_ + QString::fromUtf8(process_.readAllStandardError())};
-    }
-
-private:
-    QProcess process_;
-    QString err_;
-};
-
 Finished run_cli(const QStringList& arguments, const QString& folder)
 {
-    return CliProcess(QStringLiteral(OSTREL_CLI), arguments, folder).wait();
+    return CliProcess(QStringLiteral(OSTREL_CLI), arguments, folder).wait_normal_exit();
 }
 
 // A site with a page for each of a few stations; others get 404.
@@ -160,7 +110,8 @@ TEST(OstrelCli, RunsEachStationInOrderAndGoesOnPastAFailure)
 {
     Site site;
     QTemporaryDir out;
-    Finished run = site.start({"--delay", "0", "-o", out.path(), "武汉", "西安", "长沙"}, out.path()).wait();
+    Finished run =
+        site.start({"--delay", "0", "-o", out.path(), "武汉", "西安", "长沙"}, out.path()).wait_normal_exit();
 
     EXPECT_EQ(run.exit_code, 1);
     ASSERT_EQ(site.server.requests().size(), 3);
@@ -191,7 +142,8 @@ TEST(OstrelCli, ReadsStationNamesFromAGbkFileAfterTheArguments)
     file.write("\xB3\xA4\xC9\xB3\r\n\r\n \xCE\xE4\xBA\xBA \r\n");
     file.close();
     Finished run =
-        site.start({"-q", "--delay", "0", "--from", list, "-o", out.filePath("new/folder"), "长沙"}, out.path()).wait();
+        site.start({"-q", "--delay", "0", "--from", list, "-o", out.filePath("new/folder"), "长沙"}, out.path())
+            .wait_normal_exit();
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -240,7 +192,7 @@ TEST(OstrelCli, WritesTheCombinedWorkbookWithExcelSheetNames)
                                QString::fromUtf8(long_name), QString::fromUtf8(long_name + "北"), "西安", "汇总",
                                "北京[南]", "长沙"},
                               out.path())
-                       .wait();
+                       .wait_normal_exit();
     EXPECT_EQ(run.exit_code, 1); // 西安
     const auto book = read_workbook(combined);
     ASSERT_EQ(book.load_error, "");
@@ -278,7 +230,8 @@ TEST(OstrelCli, MarksTheDuplicateGroupsInTheStationsWorkbookAndItsCombinedSheet)
     QTemporaryDir out;
     const QString combined = out.filePath("全线.xlsx");
     const Finished run =
-        site.start({"-q", "--delay", "0", "--combined", combined, "-o", out.path(), "郑州"}, out.path()).wait();
+        site.start({"-q", "--delay", "0", "--combined", combined, "-o", out.path(), "郑州"}, out.path())
+            .wait_normal_exit();
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
 
     const auto station = read_workbook(out.filePath("郑州_列车信息.xlsx"));
@@ -356,8 +309,8 @@ TEST(OstrelCli, CtrlCDuringARequestStopsAfterTheFilesWritten)
     QTemporaryDir out;
     CliProcess cli = site.start({"--delay", "0", "-o", out.path(), "武汉", "西安", "长沙"}, out.path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 2; }, 20000));
-    cli.interrupt();
-    const Finished run = cli.wait();
+    cli.signal(SIGINT);
+    const Finished run = cli.wait_normal_exit();
     EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
     EXPECT_EQ(run.out, "武汉\t共3\t始发2\t终到1\t过路0\tok\n");
     EXPECT_EQ(entries(out.path()), QStringList({"武汉_信息.txt", "武汉_列车信息.xlsx"}));
@@ -383,8 +336,8 @@ TEST(OstrelCli, StopSignalsWhileWritingLeaveOnlyCompleteFiles)
     {
         CliProcess cli(QStringLiteral(OSTREL_CLI), {"-q", "--page", page, "-o", folder, "北京"}, out.path());
         ASSERT_TRUE(QTest::qWaitFor(writing, 30000));
-        cli.interrupt();
-        const Finished run = cli.wait();
+        cli.signal(SIGINT);
+        const Finished run = cli.wait_normal_exit();
         EXPECT_EQ(run.exit_code, 130) << run.err.toStdString();
         EXPECT_EQ(entries(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"}));
         EXPECT_EQ(read_workbook(workbook).rows.size(), 20001u);
@@ -399,10 +352,10 @@ TEST(OstrelCli, StopSignalsWhileWritingLeaveOnlyCompleteFiles)
     for (const auto& [signal_number, notice] : signals_) {
         CliProcess cli(QStringLiteral(OSTREL_CLI), {"-q", "--page", page, "-o", folder, "北京"}, out.path());
         ASSERT_TRUE(QTest::qWaitFor(writing, 30000)) << signal_number;
-        cli.interrupt(signal_number);
+        cli.signal(signal_number);
         ASSERT_TRUE(cli.wait_for_error(QString::fromUtf8(notice))) << signal_number;
-        cli.interrupt(signal_number);
-        const Finished run = cli.wait();
+        cli.signal(signal_number);
+        const Finished run = cli.wait_normal_exit();
         EXPECT_EQ(run.exit_code, 130) << signal_number << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith("ostrel-cli: 已中断\n")) << run.err.toStdString(); // ended at once
         EXPECT_EQ(entries(folder), QStringList({"北京_信息.txt", "北京_列车信息.xlsx"})) << signal_number;
@@ -418,8 +371,8 @@ TEST(OstrelCli, AnIgnoredHangUpStaysIgnored)
     QTemporaryDir out;
     CliProcess cli = site.start({"-o", out.path(), "西安"}, out.path(), [] { ::signal(SIGHUP, SIG_IGN); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.server.requests().size() == 1; }, 20000));
-    cli.interrupt(SIGHUP);
-    const Finished run = cli.wait();
+    cli.signal(SIGHUP);
+    const Finished run = cli.wait_normal_exit();
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "西安\t共1\t始发0\t终到0\t过路1\tok\n");
     EXPECT_EQ(run.err, "") << run.err.toStdString();
@@ -529,8 +482,8 @@ TEST(OstrelCli, SaysWhyAStationFailedAndGivesUpOnASiteOutOfReach)
         {untrusted.base_url(), "网站的证书未通过验证"},
     };
     for (const auto& c : unreachable) {
-        const Finished run =
-            site.start_at(c.url, QStringList{"--delay", "0", "-o", out.path()} + stations, out.path()).wait();
+        const Finished run = site.start_at(c.url, QStringList{"--delay", "0", "-o", out.path()} + stations, out.path())
+                                 .wait_normal_exit();
         EXPECT_EQ(run.exit_code, 1);
         const QString failed =
             QStringLiteral("\t失败：未查询到该车站的时刻表信息！（%1").arg(QString::fromUtf8(c.reason));
@@ -548,7 +501,7 @@ TEST(OstrelCli, SaysWhyAStationFailedAndGivesUpOnASiteOutOfReach)
     // unknown name until the request's deadline, which would say nothing about this program.
     const Finished unknown = site.start_at(QStringLiteral("https://ostrel-test.invalid"),
                                            QStringList{"--delay", "0", "-o", out.path(), "甲"}, out.path())
-                                 .wait();
+                                 .wait_normal_exit();
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_TRUE(unknown.out.startsWith(QStringLiteral("甲\t失败：未查询到该车站的时刻表信息！（无法解析网站的域名")))
         << unknown.out.toStdString();
@@ -556,7 +509,8 @@ TEST(OstrelCli, SaysWhyAStationFailedAndGivesUpOnASiteOutOfReach)
     // A site that answers, however badly, is tried for every station; a 404 keeps the window's message alone.
     site.server.set_response(search_target("环"), Response::redirect(search_target("环")));
     const Finished run =
-        site.start({"--delay", "0", "-o", out.path(), "环", "西安", "环", "环", "环", "长沙"}, out.path()).wait();
+        site.start({"--delay", "0", "-o", out.path(), "环", "西安", "环", "环", "环", "长沙"}, out.path())
+            .wait_normal_exit();
     EXPECT_EQ(run.exit_code, 1);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
@@ -599,7 +553,7 @@ TEST(OstrelCli, ChecksEveryOutputPlaceBeforeTheFirstRequest)
     for (const auto& c : cases) {
         const QStringList arguments = {"--delay", "0", "-o", writable};
         const Finished run =
-            site.start(arguments + c.arguments + QStringList{"武汉", "长沙"}, out.path(), as_nobody).wait();
+            site.start(arguments + c.arguments + QStringList{"武汉", "长沙"}, out.path(), as_nobody).wait_normal_exit();
         EXPECT_EQ(run.exit_code, 2) << c.reason << run.err.toStdString();
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("ostrel-cli: ") + QString::fromUtf8(c.reason)))
             << run.err.toStdString();
@@ -626,7 +580,7 @@ TEST(OstrelCli, WritesTheSameTwoFilesAsTheWindow)
         ASSERT_EQ(window.boxes.boxes().size(), 1);
         EXPECT_EQ(window.boxes.boxes().back().text, QStringLiteral("导出成功！"));
     }
-    const Finished run = site.start({"-q", "-o", by_cli.path(), "武汉"}, by_cli.path()).wait();
+    const Finished run = site.start({"-q", "-o", by_cli.path(), "武汉"}, by_cli.path()).wait_normal_exit();
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
 
     const QStringList names = {"武汉_信息.txt", "武汉_列车信息.xlsx"};
@@ -820,7 +774,7 @@ TEST(OstrelCli, TwoRunsStoringAtOnceBothSucceed)
             QStringLiteral(OSTREL_CLI),
             QStringList{"--archive", archive, "--page", page, "-q", "-o", out.filePath(station), station}, out.path()));
     for (const auto& run : runs) {
-        const Finished finished = run->wait();
+        const Finished finished = run->wait_normal_exit();
         EXPECT_EQ(finished.exit_code, 0) << finished.err.toStdString();
     }
     EXPECT_EQ(run_cli({"--archive", archive, "--history"}, out.path()).out.count(u'\n'), 4);
@@ -831,7 +785,8 @@ TEST(OstrelCli, ChangesComparesEachStationWithItsLatestStoredReadWhoseTrainsDiff
     Site site;
     QTemporaryDir out;
     const QStringList archive = {"--archive", out.filePath("archive.sqlite"), "--changes", "--delay", "0"};
-    Finished first = site.start(archive + QStringList{"-o", out.filePath("first"), "武汉", "长沙"}, out.path()).wait();
+    Finished first =
+        site.start(archive + QStringList{"-o", out.filePath("first"), "武汉", "长沙"}, out.path()).wait_normal_exit();
     EXPECT_EQ(first.exit_code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains("武汉\t没有可比较的先前存档\n")) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains("长沙\t没有可比较的先前存档\n")) << first.out.toStdString();
@@ -847,7 +802,7 @@ TEST(OstrelCli, ChangesComparesEachStationWithItsLatestStoredReadWhoseTrainsDiff
     Finished second = site.start(archive + QStringList{"-q", "--combined", combined, "-o", out.filePath("second"),
                                                        "武汉", "长沙", "西安"},
                                  out.path())
-                          .wait();
+                          .wait_normal_exit();
     EXPECT_EQ(second.exit_code, 1); // 西安
     // Quiet shows the counts all the same: they are what was asked for.
     EXPECT_EQ(second.out, counts + "长沙\t没有可比较的先前存档（先前存档的列车与本次相同）\n");
@@ -876,7 +831,8 @@ TEST(OstrelCli, ChangesComparesEachStationWithItsLatestStoredReadWhoseTrainsDiff
     EXPECT_EQ(sheet[2][1].value, "没有可比较的先前存档（先前存档的列车与本次相同）");
 
     // Read again unchanged: still compared with the first read, the latest whose trains differ.
-    Finished third = site.start(archive + QStringList{"-q", "-o", out.filePath("third"), "武汉"}, out.path()).wait();
+    Finished third =
+        site.start(archive + QStringList{"-q", "-o", out.filePath("third"), "武汉"}, out.path()).wait_normal_exit();
     EXPECT_EQ(third.exit_code, 0) << third.err.toStdString();
     EXPECT_EQ(third.out, counts);
 
@@ -886,7 +842,8 @@ TEST(OstrelCli, ChangesComparesEachStationWithItsLatestStoredReadWhoseTrainsDiff
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("行程笔记\n") > 0);
     notes.close();
     Finished unusable =
-        site.start({"--archive", not_ours, "--changes", "-q", "-o", out.filePath("fourth"), "武汉"}, out.path()).wait();
+        site.start({"--archive", not_ours, "--changes", "-q", "-o", out.filePath("fourth"), "武汉"}, out.path())
+            .wait_normal_exit();
     EXPECT_EQ(unusable.exit_code, 1);
     EXPECT_EQ(unusable.out, "");
     EXPECT_TRUE(unusable.err.contains("ostrel-cli: 武汉：无法与存档比较：")) << unusable.err.toStdString();

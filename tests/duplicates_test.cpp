@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "duplicates/duplicate_report.h"
-#include "model/train_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The train numbers the archive's calls are printed under.
-#include "archive/archive.h"
+#include "archive/archive_calls.h"
 #include "archive/sql_values.h"
 
 #include <sqlite3.h>
@@ -9,15 +9,15 @@ namespace ostrel {
 
 using namespace sql_values;
 
-std::vector<std::string> Archive::slash_numbers(QString& error)
+std::vector<std::string> ArchiveCalls::slash_numbers(QString& error)
 {
-    start_deadline(kOperationLimit);
+    db_.start_deadline(kOperationLimit);
     // The half of a slash number that comes second is not at the start of the indexed text, so this walks the
     // numbers' index, which holds no more than the numbers themselves, rather than the calls.
     Statement select =
-        prepare("SELECT DISTINCT train_no FROM calls INDEXED BY calls_by_train WHERE instr(train_no, '/') > 0"
-                " ORDER BY train_no",
-                error);
+        db_.prepare("SELECT DISTINCT train_no FROM calls INDEXED BY calls_by_train WHERE instr(train_no, '/') > 0"
+                    " ORDER BY train_no",
+                    error);
     if (!select)
         return {};
     std::vector<std::string> numbers;
@@ -27,7 +27,7 @@ std::vector<std::string> Archive::slash_numbers(QString& error)
         numbers.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0)));
     }
     if (code != SQLITE_DONE)
-        error = describe(db_.get(), code);
+        error = describe(db_.handle(), code);
     return numbers;
 }
 

@@ -3,6 +3,7 @@
 
 #include "cli/progress.h"
 #include "cli/terminal.h"
+#include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
 #include "model/train_summary.h"
 

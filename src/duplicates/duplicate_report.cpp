@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "duplicates/duplicate_report.h"
 
+#include "model/qt_text.h"
 #include "model/text_order.h"
 
 #include <algorithm>
@@ -213,6 +214,22 @@ std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<Trai
             marks[row] = DuplicateMark{group, note_for(numbers, data[row].train_no)};
     }
     return marks;
+}
+
+QString duplicate_report_text(const std::vector<TrainRecord>& records, std::size_t* message_count)
+{
+    const std::vector<DuplicateGroup> groups = duplicate_groups(records);
+    if (message_count)
+        *message_count = groups.size();
+    return duplicate_report_text(groups);
+}
+
+QString duplicate_report_text(const std::vector<DuplicateGroup>& groups)
+{
+    QString text;
+    for (const DuplicateGroup& group : groups)
+        text += qt_text(group.message);
+    return text;
 }
 
 } // namespace ostrel

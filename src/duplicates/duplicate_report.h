@@ -3,6 +3,7 @@
 
 #include "model/train_record.h"
 
+#include <QString>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -43,5 +44,11 @@ std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<Trai
 // The same for groups already found by duplicate_groups(data).
 std::vector<std::optional<DuplicateMark>> duplicate_marks(const std::vector<TrainRecord>& data,
                                                           const std::vector<DuplicateGroup>& groups);
+
+// The duplicate report as the information box holds it and the text file stores it: every message, each ending
+// with a line break.
+QString duplicate_report_text(const std::vector<TrainRecord>& records, std::size_t* message_count = nullptr);
+// The same from groups already found, for a caller that also needs the groups' rows.
+QString duplicate_report_text(const std::vector<DuplicateGroup>& groups);
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "compare/train_workbook_reader.h"
 #include "profile/station_profile.h"
 #include "window/changes_window.h"
+#include "window/grid_cell.h"
 #include "window/history_window.h"
 #include "window/message_box.h"
 #include "window/network_changes_window.h"
@@ -94,11 +95,12 @@ ChangesWindow* compare_with_workbook(QWidget* parent, const QString& station, co
     return open_changes(parent, station, earlier.records, QFileInfo(path).fileName(), list);
 }
 
-CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const TrainList& list,
+CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, TrainList& list,
                                  std::function<Current()> current)
     : QObject(parent), parent_(parent), archive_(archive), list_(list), current_(std::move(current)),
       menu_(new QMenu(parent))
 {
+    add_to_window(list);
     menu_->setObjectName(QStringLiteral("compare_menu"));
     const auto add = [this](const QString& text, const char* name, auto run) {
         QAction* action = menu_->addAction(text);
@@ -112,6 +114,18 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const 
     add(QStringLiteral("与工作簿比较…"), "compare_workbook", [this] { compare_with_workbook(); });
     menu_->addSeparator();
     add(QStringLiteral("全网变化…"), "compare_network", [this] { open_network_changes(); });
+}
+
+void CompareLauncher::add_to_window(TrainList& list)
+{
+    // The free cell left of 导出, in the row of the buttons that act on the list.
+    button_ = place_button(parent_, QStringLiteral("比较…"), "btn_compare", {3, 0, 1, 10, 10, 10, Sticky::SouthEast});
+    button_->setMenu(menu_);
+    // The same choices in the table's right-click menu: the list against an earlier one, in a window of its own.
+    auto* compare = new QAction(QStringLiteral("比较…"), &list);
+    compare->setObjectName(QStringLiteral("action_compare"));
+    compare->setMenu(menu_);
+    list.addAction(compare);
 }
 
 bool CompareLauncher::station_read() const

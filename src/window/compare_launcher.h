@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMenu;
+class QPushButton;
 class QWidget;
 
 namespace ostrel {
@@ -39,10 +40,12 @@ public:
         qint64 stored_read_id = 0;
     };
 
-    CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const TrainList& list, std::function<Current()> current);
+    // Places 比较… in the grid of `parent` and adds the same menu to the list's right-click menu.
+    CompareLauncher(QWidget* parent, ArchiveKeeper& archive, TrainList& list, std::function<Current()> current);
 
     // The three choices, the default first, then the network's changes.
     QMenu* menu() const { return menu_; }
+    QPushButton* button() const { return button_; }
 
     // When the station has no such read, an offer of the other two ways says so.
     ChangesWindow* compare_with_latest_differing();
@@ -54,6 +57,7 @@ public:
     NetworkChangesWindow* open_network_changes();
 
 private:
+    void add_to_window(TrainList& list);
     bool station_read() const;
 
     QWidget* parent_;
@@ -61,6 +65,7 @@ private:
     const TrainList& list_;
     std::function<Current()> current_;
     QMenu* menu_;
+    QPushButton* button_ = nullptr;
     HistoryWindow* picker_ = nullptr; // made on first use
 };
 

@@ -2,6 +2,7 @@
 #include "window/grid_cell.h"
 
 #include <QGridLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,6 +36,20 @@ void place(QGridLayout* grid, QWidget* widget, const GridCell& cell)
     box->setSpacing(0);
     box->addWidget(widget, 0, alignment_for(cell.sticky));
     grid->addWidget(holder, cell.row, cell.column, 1, cell.column_span);
+}
+
+void place(QGridLayout* grid, QWidget* widget, const char* name, const GridCell& cell)
+{
+    widget->setObjectName(QLatin1String(name));
+    place(grid, widget, cell);
+}
+
+QPushButton* place_button(QWidget* root, const QString& text, const char* name, const GridCell& cell)
+{
+    auto* button = new QPushButton(text, root);
+    button->setAutoDefault(false);
+    place(static_cast<QGridLayout*>(root->layout()), button, name, cell);
+    return button;
 }
 
 } // namespace ostrel

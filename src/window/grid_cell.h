@@ -2,6 +2,8 @@
 #pragma once
 
 class QGridLayout;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace ostrel {
@@ -22,5 +24,10 @@ struct GridCell {
 
 // QGridLayout has no per-widget padding, so each widget sits in a bare holder whose margins are the padding.
 void place(QGridLayout* grid, QWidget* widget, const GridCell& cell);
+// The same, the widget named first: its holder takes the name too.
+void place(QGridLayout* grid, QWidget* widget, const char* name, const GridCell& cell);
+
+// A button named `name` in the grid of `root`; Enter in the entry or the information box never presses it.
+QPushButton* place_button(QWidget* root, const QString& text, const char* name, const GridCell& cell);
 
 } // namespace ostrel

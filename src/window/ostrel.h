@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "duplicates/duplicate_report.h"
 #include "fetch/schedule_fetcher.h"
 #include "model/data_source.h"
 #include "model/train_record.h"
-#include "model/train_summary.h"
 #include "pinyin/known_station.h"
+#include "window/read_history.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,16 +24,20 @@ class QWidget;
 
 namespace ostrel {
 
-class ArchiveKeeper;
 class CompareLauncher;
 class FindBar;
-class StationCompleter;
 class HistoryWindow;
+class ProfileLauncher;
+class QueryBusy;
 class RouteLauncher;
-class ProfileWindow;
+class StationCompleter;
+class SummaryLine;
+class TableActions;
 class TrainList;
+class WindowArchive;
 
-// The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic.
+// The main window: owns the widgets laid out on `root` and wires them to the lookup, duplicate and export logic, and
+// to the small classes that each bring one more command.
 class Ostrel : public QObject {
     Q_OBJECT
 public:
@@ -62,16 +65,10 @@ public:
     void open_url(const QUrl& url);
     // Shows the find bar under the table, its field ready for typing.
     void open_find_bar();
-    // Puts the selected shown rows, heading row first, on the clipboard as plain text and as an HTML table.
-    void copy_selected_rows();
-    // Selects every row the find bar leaves shown.
-    void select_shown_rows();
     // 历史…: the stored reads, in a window of their own.
-    void open_history();
+    void open_history() { history_window = history_->open(); }
     // Fills the table, the information box and the summary from a stored read, as its live read did.
-    void show_stored_read(qint64 id);
-    // 概况…: the list's trains per hour and its figures, in a window of its own.
-    void open_profile();
+    void show_stored_read(qint64 id) { history_->show_read(id); }
 
     QWidget* root;
     QLabel* label_station = nullptr;
@@ -91,7 +88,6 @@ public:
     CompareLauncher* compare_launcher = nullptr;
     RouteLauncher* route_launcher = nullptr; // 车次经停…: double-click or the list's menu
     QPushButton* btn_profile = nullptr;
-    ProfileWindow* profile_window = nullptr; // made on first use
     QString station_name;
 
 protected:
@@ -100,46 +96,31 @@ protected:
 private:
     void create_widgets();
     void create_footer_label();
-    void create_table_actions();
+    void create_commands();
     void set_tab_order();
-    void apply_filter();
-    void update_footer_colour();
     void fetch_schedule_data();
     void receive_schedule_data(const FetchResult& result);
     // The duplicate groups of the rows, each with its message: found once per list, for the report and the tints.
     std::vector<DuplicateGroup> find_duplicate_records(const std::vector<TrainRecord>& data) const;
     void display_duplicate_records(const std::vector<DuplicateGroup>& duplicate_records);
-    void show_summary(int shown);
-    void set_busy(bool busy);
     void close_now();
-    void create_history_button();
-    void create_compare_button();
-    void create_route_action();
-    void create_profile_button();
-    void show_profile();
-    void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);
-    void take_archive_notice(const QString& notice);
-    QString archive_note() const;
+    void show_archived_read(const ArchivedRead& stored, const QString& note);
 
     QString source_url_;
-    QLabel* footer_label_ = nullptr;
-    QLabel* summary_label_ = nullptr;
+    SummaryLine* summary_ = nullptr;
+    TableActions* table_actions_ = nullptr;
     StationCompleter* station_completer_ = nullptr;
+    ReadHistory* history_ = nullptr;
+    ProfileLauncher* profile_ = nullptr;
     ScheduleFetcher fetcher_;
-    // Counts of the rows of the last query, for the summary; none while a query runs or after it failed.
-    std::optional<TrainCounts> counts_;
-    // Follows the counts in the summary, for the list shown now.
-    QString summary_note_;
     // Where the rows in view came from, for 比较…: a failed read leaves them in view while station_name follows the
     // entry. The stored read is 0 for a live read.
     QString shown_station_;
     qint64 shown_read_id_ = 0;
     // Every successful read goes here, off the window's thread.
-    std::unique_ptr<ArchiveKeeper> archive_;
-    // Why the last read was not stored, told once after its counts.
-    QString archive_notice_;
+    std::unique_ptr<WindowArchive> archive_;
+    std::unique_ptr<QueryBusy> busy_;
     bool close_confirmed_ = false;
-    bool busy_ = false;
 };
 
 } // namespace ostrel

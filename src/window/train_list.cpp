@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/train_list.h"
 
+#include "model/qt_text.h"
 #include "window/code_point_sort_model.h"
 #include "window/readable_colors.h"
 #include "window/row_filter_model.h"
@@ -46,6 +47,15 @@ void TrainList::show_records(const std::vector<TrainRecord>& records, const std:
     header()->setSortIndicatorShown(false);
     sorted_->sort(-1);
     table_->set_records(records, groups);
+}
+
+int TrainList::column_of(const QString& col)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (col == qt_text(view_columns[static_cast<std::size_t>(i)]))
+            return i;
+    }
+    return -1;
 }
 
 void TrainList::sort_rows(int column, bool reverse)

@@ -27,6 +27,9 @@ public:
 
     explicit TrainList(QWidget* parent = nullptr);
 
+    // The column whose identifier, one of view_columns, is `col`; -1 for any other text.
+    static int column_of(const QString& col);
+
     // Replaces the rows with records in list order, with no sort arrow; groups index into records.
     void show_records(const std::vector<TrainRecord>& records, const std::vector<DuplicateGroup>& groups);
     // Orders every row by column, descending when reverse, and shows the arrow; the heading's next click then goes

@@ -28,11 +28,18 @@ public:
     void signal(int signal_number);
     // Until `done` holds of standard output so far, or 30 s.
     bool wait_for_output(const std::function<bool(const QString&)>& done);
+    // Until standard error so far holds `text`, or 30 s; signals sent in a row may merge, so a second Ctrl+C waits
+    // for the first one's notice.
+    bool wait_for_error(const QString& text);
+    // Until the program ends, or 60 s; ended by a signal, it reads as exit code -1.
     Finished wait();
+    // The same, and an end by a signal fails the test where it is waited for.
+    Finished wait_normal_exit();
 
 private:
     QProcess process_;
     QString out_;
+    QString err_;
 };
 
 } // namespace ostrel::testing

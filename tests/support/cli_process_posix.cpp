@@ -42,13 +42,30 @@ bool CliProcess::wait_for_output(const std::function<bool(const QString&)>& done
         30000);
 }
 
+bool CliProcess::wait_for_error(const QString& text)
+{
+    return QTest::qWaitFor(
+        [&] {
+            err_ += QString::fromUtf8(process_.readAllStandardError());
+            return err_.contains(text);
+        },
+        30000);
+}
+
 Finished CliProcess::wait()
 {
     const bool ended = QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; }, 60000);
     EXPECT_TRUE(ended) << "ostrel-cli did not end";
     return {process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1,
             out_ + QString::fromUtf8(process_.readAllStandardOutput()),
-            QString::fromUtf8(process_.readAllStandardError())};
+            err_ + QString::fromUtf8(process_.readAllStandardError())};
+}
+
+Finished CliProcess::wait_normal_exit()
+{
+    Finished finished = wait();
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+    return finished;
 }
 
 } // namespace ostrel::testing
