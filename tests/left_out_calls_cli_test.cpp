@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using ostrel::testing::Finished;
@@ -23,6 +24,21 @@ std::vector<SiteCall> long_run(const QByteArray& no, const QByteArray& at_baodin
         {"郑州", {no, "北京", "兰州", "20:00", "20:05"}}, {"西安", {no, "北京", "兰州", "22:00", "22:10"}},
         {"兰州", {no, "北京", "兰州", "10:00", "----"}},
     };
+}
+
+// Each station's row of 车站汇总 in the workbook, its cells joined by spaces.
+std::map<QString, std::string> station_tallies(const QString& book_file)
+{
+    const auto book = ostrel::testing::read_workbook(book_file);
+    EXPECT_EQ(book.load_error, QString());
+    std::map<QString, std::string> rows;
+    for (const auto& row : book.sheets.at(QStringLiteral("车站汇总"))) {
+        QStringList cells;
+        for (const auto& cell : row)
+            cells.append(cell.value);
+        rows[cells.value(0)] = cells.join(u' ').toStdString();
+    }
+    return rows;
 }
 
 std::vector<SiteCall> joined(std::vector<SiteCall> a, const std::vector<SiteCall>& b)
@@ -63,4 +79,44 @@ TEST(LeftOutCallsCli, AStopLeftOutInOneSweepIsComparedByItsPageNeverAddedOrDropp
     }
     // 站名, 新增, 停开, 改号, 改始发终到, 改停站, 改点, 不变.
     EXPECT_EQ(baoding, (QStringList{"保定", "0", "0", "0", "0", "0", "1", "1"}));
+}
+
+TEST(LeftOutCallsCli, StopsLeftOutOfOneSweepsRouteAndMissingFromTheOtherSweepsPagesAreAddedOrDropped)
+{
+    SweepSite site(OSTREL_CLI_FOR_TESTS);
+    // Trains that keep 郑州 and 西安 in both sweeps, and tell nothing of T9's order.
+    const std::vector<SiteCall> others = {
+        {"郑州", {"K5", "郑州", "洛阳", "----", "12:00"}},
+        {"洛阳", {"K5", "郑州", "洛阳", "14:00", "----"}},
+        {"西安", {"K7", "西安", "宝鸡", "----", "12:00"}},
+        {"宝鸡", {"K7", "西安", "宝鸡", "14:00", "----"}},
+    };
+    site.sweep(QStringLiteral("一"), joined(long_run("T9", "09:00", "09:05"), others));
+    // 郑州's and 西安's pages list T9 no more.
+    std::vector<SiteCall> shorter = long_run("T9", "09:00", "09:05");
+    shorter.erase(shorter.begin() + 2, shorter.begin() + 4);
+    site.sweep(QStringLiteral("二"), joined(shorter, others));
+
+    // Each way round: dropped from the run the first sweep's route could not wholly place, added to the second's.
+    const struct {
+        QString earlier;
+        QString later;
+        QString line;
+    } ways[] = {
+        {QStringLiteral("一"), QStringLiteral("二"),
+         QStringLiteral("\n改停站\tT9\t\t北京\t兰州\t北京\t兰州\t取消：西安、郑州\t2\n")},
+        {QStringLiteral("二"), QStringLiteral("一"),
+         QStringLiteral("\n改停站\tT9\t\t北京\t兰州\t北京\t兰州\t增停：西安、郑州\t2\n")},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.earlier.toStdString());
+        const Finished done = site.run({"--network-changes", way.earlier, way.later, "-o", site.file("出")});
+        ASSERT_EQ(done.exit_code, 0) << done.err.toStdString();
+        EXPECT_TRUE(done.out.contains(way.line)) << done.out.toStdString();
+        // 站名, 新增, 停开, 改号, 改始发终到, 改停站, 改点, 不变.
+        const auto rows = station_tallies(site.file("出/全网变化_" + way.earlier + "_" + way.later + ".xlsx"));
+        EXPECT_EQ(rows.at(QStringLiteral("郑州")), "郑州 0 0 0 0 1 0 1");
+        EXPECT_EQ(rows.at(QStringLiteral("西安")), "西安 0 0 0 0 1 0 1");
+        EXPECT_EQ(rows.at(QStringLiteral("北京")), "北京 0 0 0 0 0 0 1");
+    }
 }

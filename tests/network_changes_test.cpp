@@ -122,6 +122,13 @@ std::vector<NetworkCase> network_cases()
     Route shifted_unplaced = only_unplaced;
     shifted_unplaced.stops = run("G1", 5).stops;
     shifted_unplaced.stops.erase(shifted_unplaced.stops.begin() + 2);
+    // 丙 called at no more, or called at anew, where one sweep's route could not place it.
+    Route without_c = run("G1");
+    without_c.stops.erase(without_c.stops.begin() + 2);
+    // The same where the run also goes on to 己.
+    Route extended_unplaced = extended;
+    extended_unplaced.unplaced.push_back(extended_unplaced.stops[2]);
+    extended_unplaced.stops.erase(extended_unplaced.stops.begin() + 2);
 
     const std::string none = "新增0，停开0，改号0，改始发终到0，改停站0，改点0，";
     return {
@@ -210,13 +217,27 @@ std::vector<NetworkCase> network_cases()
          {unplaced_retimed},
          {"改点 G1 0（各站0至+20） [1]"},
          "新增0，停开0，改号0，改始发终到0，改停站0，改点1，不变0"},
-        // Named with any other change, never taken for one.
-        {"LeftOutWhereTheOtherSweepDoesNotCall", {unplaced}, {only_unplaced}, {}, none + "不变1"},
-        {"LeftOutWhereTheOtherSweepDoesNotCallBesideARetime",
+        {"LeftOutThenCalledAtNoMore",
+         {unplaced},
+         {without_c},
+         {"改停站 G1 取消：丙 [1]"},
+         "新增0，停开0，改号0，改始发终到0，改停站1，改点0，不变0"},
+        {"CalledAtAnewWhereTheRouteLeavesItOut",
+         {without_c},
+         {unplaced},
+         {"改停站 G1 增停：丙 [1]"},
+         "新增0，停开0，改号0，改始发终到0，改停站1，改点0，不变0"},
+        {"LeftOutInBothAtStationsTheOtherDoesNotCall",
          {unplaced},
          {shifted_unplaced},
-         {"改点 G1 +5；未能排入经路：庚、丙 [3]"},
-         "新增0，停开0，改号0，改始发终到0，改停站0，改点1，不变0"},
+         {"改停站、改点 G1 增停：庚；取消：丙；+5 [5]"},
+         "新增0，停开0，改号0，改始发终到0，改停站1，改点1，不变0"},
+        // Whether it lies on the end that changed is not known, so it is named as well.
+        {"LeftOutAndGainedWhereAnEndChanged",
+         {without_c},
+         {extended_unplaced},
+         {"改始发终到、改停站 G1 增停：丙；未能排入经路：丙 [5]"},
+         "新增0，停开0，改号0，改始发终到1，改停站1，改点0，不变0"},
     };
 }
 

@@ -155,29 +155,38 @@ ChangeSet compared_call(const RouteStop& before, const RouteStop& after, Shifts&
     return changes;
 }
 
-// The calls neither run placed (a call one run placed is compared with the stops): where both runs' pages list the
-// station they are compared by their times, else the station is named. Either way it is no stop added or dropped.
+// A call one run's page lists and the other's does not, which its route could not place: the stopping pattern
+// changed there. With no place in the run it may lie beyond the shared stations at a changed end, so it is then named
+// as well (`unknown` is set).
+void unplaced_one_sided(const std::string& station, std::vector<std::string>& stops, std::vector<std::string>* unknown,
+                        RunDifference& difference)
+{
+    stops.push_back(station);
+    if (unknown)
+        unknown->push_back(station);
+    difference.stations.push_back({station, NetworkChange::StopsChanged});
+}
+
+// The calls neither run placed (a call one run placed is met with the stops): where both runs' pages list the
+// station they are compared by their times; where one does, the train stopped there in that sweep only.
 void compare_unplaced(const Route& earlier, const Route& later, const Positions& earlier_at, const Positions& later_at,
                       const Unplaced& earlier_unplaced, RunDifference& difference, Shifts& shifts,
-                      std::vector<std::string>& unplaced_only)
+                      std::vector<std::string>& added, std::vector<std::string>& dropped,
+                      std::vector<std::string>* unknown)
 {
     std::unordered_set<std::string_view> met;
     for (const RouteStop& call : later.unplaced) {
         if (later_at.contains(call.station) || earlier_at.contains(call.station) || !met.insert(call.station).second)
             continue;
-        const auto before = earlier_unplaced.find(call.station);
-        if (before == earlier_unplaced.end())
-            unplaced_only.push_back(call.station);
-        difference.stations.push_back(
-            {call.station, before == earlier_unplaced.end()
-                               ? ChangeSet()
-                               : compared_call(*before->second, call, shifts, !shifts.first)});
+        if (const auto before = earlier_unplaced.find(call.station); before != earlier_unplaced.end())
+            difference.stations.push_back({call.station, compared_call(*before->second, call, shifts, !shifts.first)});
+        else
+            unplaced_one_sided(call.station, added, unknown, difference);
     }
     for (const RouteStop& call : earlier.unplaced) {
         if (earlier_at.contains(call.station) || later_at.contains(call.station) || !met.insert(call.station).second)
             continue;
-        unplaced_only.push_back(call.station);
-        difference.stations.push_back({call.station, ChangeSet()});
+        unplaced_one_sided(call.station, dropped, unknown, difference);
     }
 }
 
@@ -232,8 +241,9 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
             dropped.push_back(stop.station);
         difference.stations.push_back({stop.station, change});
     }
-    std::vector<std::string> unplaced_only;
-    compare_unplaced(earlier, later, earlier_at, later_at, earlier_unplaced, difference, shifts, unplaced_only);
+    std::vector<std::string> unplaced_at_changed_end;
+    compare_unplaced(earlier, later, earlier_at, later_at, earlier_unplaced, difference, shifts, added, dropped,
+                     start_changed || end_changed ? &unplaced_at_changed_end : nullptr);
 
     if (earlier.numbers() != later.numbers())
         difference.changes.add(NetworkChange::Renumbered);
@@ -252,8 +262,8 @@ RunDifference compare_runs(const Route& earlier, const Route& later)
     append_detail(difference.details, stops);
     if (shifts.moved())
         append_detail(difference.details, shifts.text());
-    if (!unplaced_only.empty())
-        append_detail(difference.details, "未能排入经路：" + joined(unplaced_only));
+    if (!unplaced_at_changed_end.empty())
+        append_detail(difference.details, "未能排入经路：" + joined(unplaced_at_changed_end));
     return difference;
 }
 

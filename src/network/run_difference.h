@@ -35,9 +35,11 @@ struct RunDifference {
 //   of both runs (its departure, or arrival where it has none), then, when the shifts differ, their range over both
 //   times of every station of both runs (0 where a time stayed). Midnight is crossed the short way; "----" is no
 //   time and never a shift.
-// A call a route could not place (Route::unplaced) is never a stop added or dropped: where the other run calls at
-// the station, placed or not, the two are compared by their pages' times and numbers; where it does not, the station
-// is named, "未能排入经路：丙". At a station, "K1/K4" and K1 are the same number.
+// Whether a run calls at a station is what the station's page says, placed in its route or not (Route::unplaced):
+// a station both runs call at is compared by the pages' times and numbers, never a stop added or dropped; one only
+// one run calls at is added or dropped as above, except that such a call its route could not place cannot be put
+// beyond the shared stations: it is 改停站, and where an end changed it is also named, "未能排入经路：丙". At a
+// station, "K1/K4" and K1 are the same number.
 RunDifference compare_runs(const Route& earlier, const Route& later);
 
 // The whole run is new, or gone: every station marked with it, those its route could not place included.
