@@ -132,15 +132,20 @@ DrawnTrain draw_train(const Diagram& diagram, std::size_t index, const DrawingSt
     const QPointF first = drawn.paths.front().front();
     const QPointF last = drawn.paths.back().back();
     const double gap = size * 0.25;
-    drawn.labels.push_back({{first.x() - gap, first.y() + size * 0.35},
-                            number(train.pieces.front().calls.front()),
+    // Beside the line's ends, outward; turned inward where that would run over the station names.
+    const QString start = number(train.pieces.front().calls.front());
+    const bool start_out = first.x() - gap - estimated_width(start, size) >= plot.left();
+    drawn.labels.push_back({{first.x() + (start_out ? -gap : gap), first.y() + size * 0.35},
+                            start,
                             size,
-                            Anchor::End,
+                            start_out ? Anchor::End : Anchor::Start,
                             colour});
-    drawn.labels.push_back({{last.x() + gap, last.y() + size * 0.35},
-                            number(train.pieces.back().calls.back()),
+    const QString end = number(train.pieces.back().calls.back());
+    const bool end_out = last.x() + gap + estimated_width(end, size) <= plot.right();
+    drawn.labels.push_back({{last.x() + (end_out ? gap : -gap), last.y() + size * 0.35},
+                            end,
                             size,
-                            Anchor::Start,
+                            end_out ? Anchor::Start : Anchor::End,
                             colour});
     return drawn;
 }

@@ -5,6 +5,7 @@
 #include "compare/train_workbook_reader.h"
 #include "profile/station_profile.h"
 #include "window/changes_window.h"
+#include "window/diagram_launcher.h"
 #include "window/history_window.h"
 #include "window/message_box.h"
 #include "window/network_changes_window.h"
@@ -112,6 +113,7 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const 
     add(QStringLiteral("与工作簿比较…"), "compare_workbook", [this] { compare_with_workbook(); });
     menu_->addSeparator();
     add(QStringLiteral("全网变化…"), "compare_network", [this] { open_network_changes(); });
+    add(QStringLiteral("运行图…"), "compare_diagram", [this] { open_diagram(); });
 }
 
 bool CompareLauncher::station_read() const
@@ -197,6 +199,12 @@ NetworkChangesWindow* CompareLauncher::open_network_changes()
     window->show();
     window->compare({}, {});
     return window;
+}
+
+DiagramWindow* CompareLauncher::open_diagram()
+{
+    // Needs no station read either: it draws what a sweep stored.
+    return open_diagram_window(parent_, archive_);
 }
 
 } // namespace ostrel

@@ -14,6 +14,7 @@ namespace ostrel {
 
 class ArchiveKeeper;
 class ChangesWindow;
+class DiagramWindow;
 class HistoryWindow;
 class NetworkChangesWindow;
 class TrainList;
@@ -41,7 +42,7 @@ public:
 
     CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const TrainList& list, std::function<Current()> current);
 
-    // The three choices, the default first, then the network's changes.
+    // The three choices, the default first, then the network's changes and its diagrams.
     QMenu* menu() const { return menu_; }
 
     // When the station has no such read, an offer of the other two ways says so.
@@ -52,6 +53,8 @@ public:
     ChangesWindow* compare_with_workbook();
     // 全网变化…: the latest two finished sweeps compared, in a window of its own.
     NetworkChangesWindow* open_network_changes();
+    // 运行图…: a line's train diagram from the latest finished sweep, in a window of its own.
+    DiagramWindow* open_diagram();
 
 private:
     bool station_read() const;
