@@ -236,7 +236,8 @@ TEST(DiagramWindow, PaintsTheClassesInTheProfilesColoursOnLightAndDarkThemes)
         EXPECT_EQ(background.lightness() < 128, dark);
         for (const std::uint32_t rgb : kClassColours) {
             const QColor shown = chart_painting::series_colour(rgb, f.window.view->palette());
-            EXPECT_GT(pixels_near(shot, shown), 40) << dark << std::hex << rgb;
+            // One-pixel lines, antialiased: only where they run straight do pixels take the whole colour.
+            EXPECT_GT(pixels_near(shot, shown), 8) << dark << std::hex << rgb;
             if (dark) {
                 EXPECT_NE(shown, QColor::fromRgb(QRgb(rgb)));
             }

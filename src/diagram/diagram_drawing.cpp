@@ -270,7 +270,9 @@ DiagramDrawing lay_out(const Diagram& diagram, const DrawingStyle& style)
     drawing.title = diagram_title(diagram);
     drawing.size = style.size;
     drawing.background = style.background;
-    drawing.train_width = std::max(1.0, style.font_size / 8);
+    // One unit wide at every size: on a screen the one-pixel antialiased line is the quick one to paint, and a
+    // page's point is a fine line on paper.
+    drawing.train_width = 1;
     const double size = style.font_size;
     double names = 0;
     for (const LineStation& station : diagram.line.line.stations)

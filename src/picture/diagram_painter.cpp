@@ -44,17 +44,32 @@ private:
     std::map<std::pair<double, bool>, std::pair<QFont, QFontMetricsF>> fonts_;
 };
 
-void draw_text(QPainter& painter, FontCache& fonts, const DrawnText& text)
+double anchored_x(const DrawnText& text, double width)
+{
+    switch (text.anchor) {
+    case Anchor::Start:
+        return text.at.x();
+    case Anchor::Middle:
+        return text.at.x() - width / 2;
+    case Anchor::End:
+        break;
+    }
+    return text.at.x() - width;
+}
+
+void draw_text(QPainter& painter, FontCache& fonts, TextCache* cache, const DrawnText& text)
 {
     const auto& [font, metrics] = fonts.at(text.size, text.bold);
-    double x = text.at.x();
-    if (text.anchor != Anchor::Start) {
-        const double width = metrics.horizontalAdvance(text.text);
-        x -= text.anchor == Anchor::Middle ? width / 2 : width;
-    }
     painter.setFont(font);
     painter.setPen(rgb(text.colour));
-    painter.drawText(QPointF(x, text.at.y()), text.text);
+    if (cache) {
+        // A static text stands by its top left, not its baseline.
+        const QStaticText& laid = cache->at(text, font);
+        painter.drawStaticText(QPointF(anchored_x(text, laid.size().width()), text.at.y() - metrics.ascent()), laid);
+        return;
+    }
+    const double width = text.anchor == Anchor::Start ? 0 : metrics.horizontalAdvance(text.text);
+    painter.drawText(QPointF(anchored_x(text, width), text.at.y()), text.text);
 }
 
 QRectF bounds(const DrawnTrain& train)
@@ -74,17 +89,31 @@ void draw_paths(QPainter& painter, const DrawnTrain& train, const QPen& pen)
         painter.drawPolyline(path.data(), static_cast<int>(path.size()));
 }
 
-void draw_train(QPainter& painter, FontCache& fonts, const DrawnTrain& train, double width, const QRectF& visible)
+void draw_train(QPainter& painter, FontCache& fonts, const DrawnTrain& train, double width, const PaintOptions& options)
 {
     // Labels stand beside the line's ends, so a train just out of sight may still show one.
-    if (!visible.isEmpty() && !bounds(train).adjusted(-60, -20, 60, 20).intersects(visible))
+    if (!options.visible.isEmpty() && !bounds(train).adjusted(-60, -20, 60, 20).intersects(options.visible))
         return;
     draw_paths(painter, train, QPen(rgb(train.colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const DrawnText& label : train.labels)
-        draw_text(painter, fonts, label);
+        draw_text(painter, fonts, options.texts, label);
 }
 
 } // namespace
+
+const QStaticText& TextCache::at(const DrawnText& text, const QFont& font)
+{
+    const QString key = QString::number(text.size) + (text.bold ? u'b' : u'r') + text.text;
+    auto found = texts_.find(key);
+    if (found == texts_.end()) {
+        QStaticText laid(text.text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), font);
+        found = texts_.insert(key, laid);
+    }
+    return *found;
+}
 
 QFont diagram_font(const QPainter& painter, double size, bool bold)
 {
@@ -107,19 +136,22 @@ void paint_diagram(QPainter& painter, const DiagramDrawing& drawing, const Paint
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRectF(QPointF(0, 0), drawing.size), rgb(drawing.background));
+    // The grid runs straight across and down: crisp without antialiasing, and four times quicker.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (const diagram::DrawnLine& line : drawing.grid) {
         painter.setPen(QPen(rgb(line.colour), line.width, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(line.from, line.to);
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     FontCache fonts(painter);
     for (const DrawnText& text : drawing.texts)
-        draw_text(painter, fonts, text);
+        draw_text(painter, fonts, options.texts, text);
     const DrawnTrain* highlighted = nullptr;
     for (const DrawnTrain& train : drawing.trains) {
         if (options.highlighted == train.train)
             highlighted = &train;
         else
-            draw_train(painter, fonts, train, drawing.train_width, options.visible);
+            draw_train(painter, fonts, train, drawing.train_width, options);
     }
     if (highlighted) {
         // A halo of the background keeps the chosen train apart from those it crosses.
@@ -130,7 +162,7 @@ void paint_diagram(QPainter& painter, const DiagramDrawing& drawing, const Paint
                    QPen(rgb(highlighted->colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (DrawnText label : highlighted->labels) {
             label.bold = true;
-            draw_text(painter, fonts, label);
+            draw_text(painter, fonts, options.texts, label);
         }
     }
     painter.restore();

@@ -118,6 +118,7 @@ void DiagramView::relayout()
 {
     const QFontInfo info(font());
     drawing_ = drawing_at(QSizeF(width() * zoom_, height() * zoom_), std::max(8, info.pixelSize()));
+    texts_.clear();
     clamp_offset();
     update_description();
     update();
@@ -219,7 +220,7 @@ void DiagramView::paintEvent(QPaintEvent*)
         return;
     }
     painter.translate(-offset_);
-    picture::paint_diagram(painter, drawing_, {selected_, QRectF(offset_, size())});
+    picture::paint_diagram(painter, drawing_, {selected_, QRectF(offset_, size()), &texts_});
     if (hasFocus()) {
         painter.resetTransform();
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));

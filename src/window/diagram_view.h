@@ -2,6 +2,7 @@
 #pragma once
 
 #include "diagram/diagram_drawing.h"
+#include "picture/diagram_painter.h"
 
 #include <QWidget>
 #include <optional>
@@ -64,6 +65,7 @@ private:
     const diagram::Diagram* diagram_ = nullptr;
     std::vector<bool> shown_;
     diagram::DiagramDrawing drawing_;
+    picture::TextCache texts_; // of drawing_
     std::optional<std::size_t> selected_;
     double zoom_ = 1;
     QPointF offset_;
