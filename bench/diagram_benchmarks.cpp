@@ -48,14 +48,15 @@ void frame(benchmark::State& state, int trains)
         screen.paint();
 }
 
-// What one Ctrl+wheel step costs the event loop: the drawing laid out again at the new zoom, and the frame after.
+// What one Ctrl+wheel step costs the event loop: the drawing laid out again at the new zoom, and the frame after;
+// the first step in from the whole day, where the least is out of sight.
 void zoom_step(benchmark::State& state, int trains)
 {
     FullScreen screen(trains);
     const QPointF centre(960, 540);
     bool in = true;
     for (auto _ : state) {
-        screen.view.set_zoom(in ? 4.0 : 3.2, centre);
+        screen.view.set_zoom(in ? 1.25 : 1.0, centre);
         screen.paint();
         in = !in;
     }

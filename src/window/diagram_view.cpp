@@ -67,6 +67,8 @@ DiagramView::DiagramView(QWidget* parent) : QWidget(parent)
 void DiagramView::set_diagram(const diagram::Diagram* diagram)
 {
     diagram_ = diagram;
+    // The texts are kept by what they say, wherever a zoom puts them: only another line's are others.
+    texts_.clear();
     shown_.assign(diagram ? diagram->trains.size() : 0, true);
     selected_.reset();
     relayout();
@@ -118,7 +120,6 @@ void DiagramView::relayout()
 {
     const QFontInfo info(font());
     drawing_ = drawing_at(QSizeF(width() * zoom_, height() * zoom_), std::max(8, info.pixelSize()));
-    texts_.clear();
     clamp_offset();
     update_description();
     update();
@@ -236,6 +237,8 @@ void DiagramView::resizeEvent(QResizeEvent* event)
 
 void DiagramView::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange)
+        texts_.clear();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         relayout();
     QWidget::changeEvent(event);

@@ -65,7 +65,7 @@ private:
     const diagram::Diagram* diagram_ = nullptr;
     std::vector<bool> shown_;
     diagram::DiagramDrawing drawing_;
-    picture::TextCache texts_; // of drawing_
+    picture::TextCache texts_; // of the diagram's texts, at the widget's font
     std::optional<std::size_t> selected_;
     double zoom_ = 1;
     QPointF offset_;
