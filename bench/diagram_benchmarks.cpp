@@ -62,6 +62,14 @@ void zoom_step(benchmark::State& state, int trains)
     }
 }
 
+// The Ctrl+wheel event's own work, before the frame it asks for: the whole screen's drawing laid out again.
+void layout(benchmark::State& state, int trains)
+{
+    FullScreen screen(trains);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(screen.view.drawing_at(QSizeF(1920 * 1.25, 1080 * 1.25), 13));
+}
+
 // A drag or an arrow key at zoom 4: the offset moved, and the frame after.
 void pan_step(benchmark::State& state, int trains)
 {
@@ -111,6 +119,7 @@ void register_diagram_benchmarks()
     constexpr int trains = 500;
     const auto named = [](std::string name) { return name.append("/60x").append(std::to_string(trains)); };
     register_checked(named("diagram_frame"), frame, trains);
+    register_checked(named("diagram_layout"), layout, trains);
     register_checked(named("diagram_zoom_step"), zoom_step, trains);
     register_checked(named("diagram_pan_step"), pan_step, trains);
     register_checked(named("diagram_hover"), hover, trains);
