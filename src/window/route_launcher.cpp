@@ -47,7 +47,7 @@ RouteWindow* open_route_window(QWidget* parent, ArchiveKeeper& archive, const QS
     window->show_route(train_no, found.route, found.sweep, station, error);
     // The diagram outlives the route window: it belongs to the route window's own parent.
     QObject::connect(
-        window, &RouteWindow::diagram_requested, parent, [parent, &archive](const QString& from, const QString& to) {
+        window, &RouteWindow::diagram_requested, window, [parent, &archive](const QString& from, const QString& to) {
             open_diagram_window(parent, archive, DiagramChoice{{from.toStdString(), to.toStdString()}, {}, {}, {}});
         });
     window->show();
