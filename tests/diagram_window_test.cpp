@@ -187,6 +187,12 @@ TEST(DiagramWindow, ZoomsAboutThePointerAndByKeysAndPansWithinTheDrawing)
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(view, Qt::Key_Right);
     EXPECT_DOUBLE_EQ(view->offset().x(), view->drawing().size.width() - view->width());
+    // The stations' names stay on the left edge, though the drawing's own have scrolled away.
+    const QImage shot = view->grab().toImage();
+    const QImage band = shot.copy(0, 0, int(view->drawing().plot.left()) - 2, shot.height());
+    EXPECT_GT(pixels_near(band, view->palette().color(QPalette::Text)), 50);
+    if (qEnvironmentVariableIsSet("OSTREL_DIAGRAM_SHOT"))
+        shot.save(qEnvironmentVariable("OSTREL_DIAGRAM_SHOT"));
 
     QTest::keyClick(view, Qt::Key_Plus);
     EXPECT_NEAR(view->zoom(), 1.5625 * 1.25, 1e-9);

@@ -168,4 +168,14 @@ void paint_diagram(QPainter& painter, const DiagramDrawing& drawing, const Paint
     painter.restore();
 }
 
+void paint_texts(QPainter& painter, const std::vector<DrawnText>& texts, TextCache* cache)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    FontCache fonts(painter);
+    for (const DrawnText& text : texts)
+        draw_text(painter, fonts, cache, text);
+    painter.restore();
+}
+
 } // namespace ostrel::picture

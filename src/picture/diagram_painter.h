@@ -36,4 +36,7 @@ struct PaintOptions {
 // Paints the drawing in its own units: the painter's transform places and scales it.
 void paint_diagram(QPainter& painter, const diagram::DiagramDrawing& drawing, const PaintOptions& options = {});
 
+// Texts alone, as the drawing has them: the station names and hours a zoomed view keeps in sight.
+void paint_texts(QPainter& painter, const std::vector<diagram::DrawnText>& texts, TextCache* cache = nullptr);
+
 } // namespace ostrel::picture

@@ -222,10 +222,46 @@ void DiagramView::paintEvent(QPaintEvent*)
     }
     painter.translate(-offset_);
     picture::paint_diagram(painter, drawing_, {selected_, QRectF(offset_, size()), &texts_});
+    painter.resetTransform();
+    paint_pinned_names(painter);
     if (hasFocus()) {
         painter.resetTransform();
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+// Zoomed in, the stations' names and the hours would scroll out of sight with the drawing's edges: they stay on
+// the view's left and top edges, over a band of the background.
+void DiagramView::paint_pinned_names(QPainter& painter)
+{
+    const QRectF& plot = drawing_.plot;
+    const bool left = offset_.x() > 0;
+    const bool top = offset_.y() > 0;
+    if (!left && !top)
+        return;
+    std::vector<diagram::DrawnText> names;
+    std::vector<diagram::DrawnText> hours;
+    for (diagram::DrawnText text : drawing_.texts) {
+        const bool station = text.anchor == diagram::Anchor::End && text.at.x() < plot.left();
+        const bool hour = text.anchor == diagram::Anchor::Middle && text.at.y() < plot.top();
+        if (left && station) {
+            text.at = QPointF(text.at.x(), text.at.y() - offset_.y());
+            names.push_back(text);
+        } else if (top && hour) {
+            text.at = QPointF(text.at.x() - offset_.x(), text.at.y());
+            hours.push_back(text);
+        }
+    }
+    QColor band = QColor::fromRgb(QRgb(drawing_.background));
+    band.setAlpha(230);
+    if (top) {
+        painter.fillRect(QRectF(0, 0, width(), plot.top()), band);
+        picture::paint_texts(painter, hours, &texts_);
+    }
+    if (left) {
+        painter.fillRect(QRectF(0, 0, plot.left(), height()), band);
+        picture::paint_texts(painter, names, &texts_);
     }
 }
 

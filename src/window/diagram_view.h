@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 namespace ostrel {
 
 // The painted 运行图: zoomed with Ctrl+wheel or +/−/0, panned with the wheel, a drag or the arrows. Hovering a
@@ -61,6 +63,7 @@ private:
     void step_selection(int step);
     std::size_t nearest_station(std::size_t train, double canvas_y) const;
     void update_description();
+    void paint_pinned_names(QPainter& painter);
 
     const diagram::Diagram* diagram_ = nullptr;
     std::vector<bool> shown_;
