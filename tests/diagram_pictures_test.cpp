@@ -143,6 +143,27 @@ TEST(DiagramDrawing, TrainsRunThroughTheirCallsStopAsStepsAndWrapPastMidnight)
     EXPECT_EQ(named, 2);
 }
 
+// Which edges name each station of a line whose kilometres crowd some together.
+TEST(DiagramDrawing, StationsTooCloseForTwoNamesAreNamedOnAlternateSides)
+{
+    Diagram diagram = bench::sample_diagram();
+    diagram.line.line.stations = {{"甲", 0}, {"乙", 1}, {"丙", 2}, {"丁", 3}, {"戊", 600}, {"己", 1200}};
+    diagram.line.position = {0, 1, 2, 3, 600, 1200};
+    diagram.trains.clear();
+    const DiagramDrawing drawing = lay_out(diagram, page_style());
+    QString left;
+    QString right;
+    for (const DrawnText& text : drawing.texts) {
+        if (text.anchor == Anchor::End && text.at.x() < drawing.plot.left())
+            left += text.text;
+        else if (text.at.x() > drawing.plot.right())
+            right += text.text;
+    }
+    // 乙 fits on neither side after 甲: it goes left; 丙 then right, 丁 left again, each where there is most room.
+    EXPECT_EQ(left, QStringLiteral("甲乙丁戊己"));
+    EXPECT_EQ(right, QStringLiteral("甲丙戊己"));
+}
+
 TEST(DiagramDrawing, HiddenTrainsAreLeftOutAndLabelsReadOnTheBackground)
 {
     const Diagram diagram = bench::sample_diagram();

@@ -191,8 +191,6 @@ TEST(DiagramWindow, ZoomsAboutThePointerAndByKeysAndPansWithinTheDrawing)
     const QImage shot = view->grab().toImage();
     const QImage band = shot.copy(0, 0, int(view->drawing().plot.left()) - 2, shot.height());
     EXPECT_GT(pixels_near(band, view->palette().color(QPalette::Text)), 50);
-    if (qEnvironmentVariableIsSet("OSTREL_DIAGRAM_SHOT"))
-        shot.save(qEnvironmentVariable("OSTREL_DIAGRAM_SHOT"));
 
     QTest::keyClick(view, Qt::Key_Plus);
     EXPECT_NEAR(view->zoom(), 1.5625 * 1.25, 1e-9);

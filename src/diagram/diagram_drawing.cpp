@@ -201,10 +201,27 @@ void add_texts(DiagramDrawing& drawing, const Diagram& diagram, const DrawingSty
     const double size = style.font_size;
     const double pad = size * 0.6;
     const std::vector<LineStation>& stations = diagram.line.line.stations;
+    // Stations closer than a line of text are named on one side only, taking turns, so neighbours a kilometre
+    // apart stay readable; one with no room on either side goes where there is most.
+    double last_left = -1e9;
+    double last_right = -1e9;
+    const double room = size * 1.05;
     for (std::size_t i = 0; i < stations.size(); ++i) {
-        const double baseline = station_y(diagram.line, plot, i) + size * 0.35;
-        drawing.texts.push_back({{plot.left() - pad, baseline}, q(stations[i].name), size, Anchor::End, style.ink});
-        drawing.texts.push_back({{plot.right() + pad, baseline}, q(stations[i].name), size, Anchor::Start, style.ink});
+        const double y = station_y(diagram.line, plot, i);
+        const bool left_fits = y - last_left >= room;
+        const bool right_fits = y - last_right >= room;
+        const bool left = left_fits || (!right_fits && last_left <= last_right);
+        const bool right = right_fits || !left;
+        if (left) {
+            drawing.texts.push_back(
+                {{plot.left() - pad, y + size * 0.35}, q(stations[i].name), size, Anchor::End, style.ink});
+            last_left = y;
+        }
+        if (right) {
+            drawing.texts.push_back(
+                {{plot.right() + pad, y + size * 0.35}, q(stations[i].name), size, Anchor::Start, style.ink});
+            last_right = y;
+        }
     }
     for (int hour = 0; hour <= 24; ++hour) {
         const double x = plot.left() + plot.width() * hour / 24;

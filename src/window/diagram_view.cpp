@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -242,11 +243,16 @@ void DiagramView::paint_pinned_names(QPainter& painter)
         return;
     std::vector<diagram::DrawnText> names;
     std::vector<diagram::DrawnText> hours;
+    QSet<QString> pinned;
     for (diagram::DrawnText text : drawing_.texts) {
-        const bool station = text.anchor == diagram::Anchor::End && text.at.x() < plot.left();
+        // A station crowded onto one side has its name on the right only: the band names it too.
+        const bool named_left = text.anchor == diagram::Anchor::End && text.at.x() < plot.left();
+        const bool named_right = text.anchor == diagram::Anchor::Start && text.at.x() > plot.right();
         const bool hour = text.anchor == diagram::Anchor::Middle && text.at.y() < plot.top();
-        if (left && station) {
-            text.at = QPointF(text.at.x(), text.at.y() - offset_.y());
+        if (left && (named_left || named_right) && !pinned.contains(text.text)) {
+            pinned.insert(text.text); // a line names each station once
+            text.at = QPointF(plot.left() - text.size * 0.6, text.at.y() - offset_.y());
+            text.anchor = diagram::Anchor::End;
             names.push_back(text);
         } else if (top && hour) {
             text.at = QPointF(text.at.x() - offset_.x(), text.at.y());
