@@ -63,6 +63,8 @@ public:
     TrainMaker(Random& random, const std::vector<std::string>& stations, const NetworkOptions& options)
         : random_(random), stations_(stations), options_(options)
     {
+        for (std::size_t i = 0; i < stations.size(); ++i)
+            free_.push_back(i);
     }
 
     NetworkTrain ordinary()
@@ -103,23 +105,80 @@ public:
         return train;
     }
 
-    // 26 to 40 hours: the first call after the start comes once the clock has passed the end's arrival time, and the
-    // last one before the end within the first 24 hours.
+    // 26 to 40 hours: the one call between the ends comes once the clock has passed the end's arrival time, within
+    // the first 24 hours.
     NetworkTrain long_run()
     {
         NetworkTrain train = numbered(2);
         const int length = random_.between(26 * 60, 40 * 60);
-        const int stops = std::max(options_.min_stops, 3);
-        const std::vector<std::string> stations = distinct_stations(stops);
+        const std::vector<std::string> stations = distinct_stations(3);
         const int start = random_.below(kDay);
-        train.stops.push_back({stations.front(), -1, start});
-        int clock = start + (length - kDay) + 30;
-        const int step = (kDay - 60 - (clock - start)) / (stops - 2);
-        for (int i = 1; i < stops - 1; ++i) {
-            train.stops.push_back({stations[static_cast<std::size_t>(i)], clock, clock + 5});
-            clock += step;
+        train.stops.push_back({stations[0], -1, start});
+        const int call = start + random_.between(length - kDay + 30, kDay - 60);
+        train.stops.push_back({stations[1], call, call + 5});
+        train.stops.push_back({stations[2], start + length, -1});
+        return train;
+    }
+
+    // A line of stations no ordinary train calls at: its day trains (when served) and its two long runs.
+    std::vector<NetworkTrain> line(bool served)
+    {
+        std::vector<std::string> stations = line_stations();
+        std::vector<NetworkTrain> trains;
+        for (int way = 0; way < 2; ++way) {
+            if (served) {
+                for (std::size_t first = 0; first + 1 < stations.size(); first += 2) {
+                    const std::size_t last = std::min(first + 3, stations.size() - 1);
+                    trains.push_back(day_train(
+                        {stations.begin() + static_cast<long>(first), stations.begin() + static_cast<long>(last) + 1}));
+                }
+            }
+            trains.push_back(line_run(stations, !served));
+            std::reverse(stations.begin(), stations.end());
         }
-        train.stops.push_back({stations.back(), start + length, -1});
+        return trains;
+    }
+
+private:
+    std::vector<std::string> line_stations()
+    {
+        if (static_cast<int>(free_.size()) < options_.line_stations + options_.max_stops)
+            throw std::invalid_argument("too few stations for the lines and a train's stops besides");
+        std::vector<std::string> stations;
+        for (int i = 0; i < options_.line_stations; ++i) {
+            const auto pick = static_cast<std::size_t>(random_.below(static_cast<int>(free_.size())));
+            stations.push_back(stations_[free_[pick]]);
+            free_.erase(free_.begin() + static_cast<long>(pick));
+        }
+        return stations;
+    }
+
+    NetworkTrain day_train(const std::vector<std::string>& stations)
+    {
+        NetworkTrain train = numbered(static_cast<std::size_t>(random_.below(2)));
+        int clock = random_.below(kDay);
+        for (const std::string& station : stations) {
+            train.stops.push_back({station, clock, clock + random_.between(1, 12)});
+            clock = train.stops.back().departure + random_.between(20, 120);
+        }
+        close_ends(train);
+        return train;
+    }
+
+    // 50 to 66 hours end to end (legs of 50 to 58 hours' share, up to half an hour more each, and the stops),
+    // within the 72 hours a route is read to.
+    NetworkTrain line_run(const std::vector<std::string>& stations, bool lonely)
+    {
+        NetworkTrain train = numbered(2 + static_cast<std::size_t>(random_.below(2)));
+        train.lonely = lonely;
+        const int legs = static_cast<int>(stations.size()) - 1;
+        const int leg = random_.between(50 * 60, 58 * 60) / legs + 1;
+        int clock = random_.below(kDay);
+        for (const std::string& station : stations) {
+            train.stops.push_back({station, clock, clock + random_.between(2, 10)});
+            clock = train.stops.back().departure + leg + random_.between(0, 30);
+        }
+        close_ends(train);
         return train;
     }
 
@@ -150,12 +209,13 @@ private:
     }
     bool taken(const Kind& kind, int n) const { return numbers_.count(std::string(kind.prefix) + std::to_string(n)); }
 
+    // Of the stations no line holds.
     std::vector<std::string> distinct_stations(int count)
     {
         std::set<std::size_t> picked;
         std::vector<std::string> names;
         while (static_cast<int>(names.size()) < count) {
-            const auto i = static_cast<std::size_t>(random_.below(static_cast<int>(stations_.size())));
+            const auto i = free_[static_cast<std::size_t>(random_.below(static_cast<int>(free_.size())))];
             if (picked.insert(i).second)
                 names.push_back(stations_[i]);
         }
@@ -172,6 +232,7 @@ private:
     const std::vector<std::string>& stations_;
     const NetworkOptions& options_;
     std::unordered_set<std::string> numbers_;
+    std::vector<std::size_t> free_; // the stations not on a line
 };
 
 PageTrain row(const NetworkTrain& train, const std::string& number, const NetworkStop& stop)
@@ -201,18 +262,25 @@ Network generate_network(const NetworkOptions& options)
 {
     if (options.stations < options.max_stops || options.min_stops < 2 || options.max_stops < options.min_stops)
         throw std::invalid_argument("a network needs at least as many stations as a train's stops, and two stops");
+    if (options.lines + options.lonely_lines > 0 && options.line_stations < 2)
+        throw std::invalid_argument("a line needs two stations");
     Random random(options.seed);
     Network network;
     network.stations = station_names(random, options.stations);
     TrainMaker maker(random, network.stations, options);
-    for (int i = 0; i < options.trains; ++i) {
-        if (i < options.renumbered)
-            network.trains.push_back(maker.renumbered());
-        else if (i < options.renumbered + options.long_runs)
-            network.trains.push_back(maker.long_run());
-        else
-            network.trains.push_back(maker.ordinary());
+    // The lines first, so that ordinary trains keep off their stations.
+    std::vector<NetworkTrain> line_trains;
+    for (int i = 0; i < options.lines + options.lonely_lines; ++i) {
+        std::vector<NetworkTrain> trains = maker.line(i < options.lines);
+        line_trains.insert(line_trains.end(), trains.begin(), trains.end());
     }
+    for (int i = 0; i < options.renumbered; ++i)
+        network.trains.push_back(maker.renumbered());
+    for (int i = 0; i < options.long_runs; ++i)
+        network.trains.push_back(maker.long_run());
+    network.trains.insert(network.trains.end(), line_trains.begin(), line_trains.end());
+    while (static_cast<int>(network.trains.size()) < options.trains)
+        network.trains.push_back(maker.ordinary());
     return network;
 }
 

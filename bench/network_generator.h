@@ -22,9 +22,16 @@ struct NetworkOptions {
     int max_stops = 16;
     // Trains that change number on the way (K1234 to K1235), listed under both numbers where they change.
     int renumbered = 20;
-    // Runs of 26 to 40 hours whose calls leave no doubt about their day: none in the first hours of the run, and none
-    // again until the clock has passed the end's arrival.
+    // Runs of 26 to 40 hours with one call between the ends, after the clock has passed the end's arrival: its times
+    // alone settle its day.
     int long_runs = 5;
+    // Lines of `line_stations` stations of their own, each served by day trains over four stations at a time both
+    // ways, and end to end by two runs of 50 to 66 hours, one each way, calling everywhere and so at every hour, the
+    // hours before the end's arrival of the day included: only the day trains' order settles their days.
+    int lines = 1;
+    int line_stations = 12;
+    // Lines like those served only by their two long runs.
+    int lonely_lines = 0;
 };
 
 // One call of a generated train. Minutes after midnight of the day the run starts; -1 for none (the start's arrival,
@@ -41,6 +48,7 @@ struct NetworkTrain {
     std::size_t change_stop = 0;
     std::string kind;
     std::vector<NetworkStop> stops;
+    bool lonely = false; // a long run on a line no other train serves: what its route may leave unsure
 };
 
 // A railway made up to a given size: every train's run consistent, some past midnight, some over a day long, some
@@ -65,7 +73,7 @@ std::map<std::string, std::vector<PageTrain>> station_rows(const Network& networ
 // The records a read of each station's page gives, without making and parsing the page.
 std::vector<StationCall> network_calls(const Network& network);
 
-// The route a generated train is to be rebuilt as, with no problem.
+// The route a generated train is to be rebuilt as, with no problem (a lonely run's may leave calls unsure).
 Route route_of(const NetworkTrain& train);
 
 } // namespace ostrel::bench

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds one fuzz target with clang and runs it for a number of seconds at low priority, one process.
-#   bash fuzz/run.sh page|plain_page|duplicates|workbook|workbook_reader|packed_records SECONDS [extra libFuzzer flags]
+#   bash fuzz/run.sh TARGET SECONDS [extra libFuzzer flags]    (TARGET: fuzz/TARGET_fuzzer.cpp)
 # New inputs go to build-fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET); a crashing input to build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?target: page, plain_page, duplicates, workbook, workbook_reader or packed_records}"
+target="${1:?target: page, plain_page, duplicates, workbook, workbook_reader, packed_records, retry_after, station_list or routes}"
 seconds="${2:?seconds}"
 shift 2
 build=build-fuzz

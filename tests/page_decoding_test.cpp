@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lookup/page_decoding.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <iterator>
-#include <random>
 
 using ostrel::decode_page;
 
@@ -34,6 +29,8 @@ TEST(PageDecoding, PicksTheCharacterSetByMarkHeaderDeclarationThenContent)
     const QByteArray gb2312_http_equiv = R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=gb2312">)";
     const QByteArray utf8_meta = R"(<meta charset=utf-8>)";
     const QByteArray far_meta = "<style>" + QByteArray(5000, ' ') + "</style>" + gbk_meta;
+    const QByteArray commented_gb2312 =
+        R"(<!--<meta http-equiv="Content-Type" content="text/html; charset=gb2312">--><meta charset="utf-8">)";
     const struct {
         const char* what;
         QByteArray body;
@@ -54,6 +51,8 @@ TEST(PageDecoding, PicksTheCharacterSetByMarkHeaderDeclarationThenContent)
         {"undeclared GBK", page({}, kGbk), {}, utf8_page()},
         {"unknown names everywhere", page(R"(<meta charset="klingon">)", kGbk), "text/html; charset=elvish",
          utf8_page(R"(<meta charset="klingon">)")},
+        {"a declaration in a comment counts for nothing", page(commented_gb2312, kUtf8), "text/html",
+         utf8_page(commented_gb2312)},
         {"declaration past 4 KiB is not read", page(far_meta, kUtf8), {}, utf8_page(far_meta)},
         {"meta claiming UTF-16 on an ASCII page",
          page(R"(<meta charset="utf-16">)", kUtf8),
@@ -143,46 +142,61 @@ TEST(PageDecoding, ALongUtf8PageIsCheckedWhole)
     }
 }
 
-// The declaration is found by hand as the expression below finds it; heads made of the pieces that matter, in any
-// order, must agree with it.
-TEST(PageDecoding, TheDeclaredCharsetIsTheOneTheExpressionFinds)
+// What the HTML standard's prescan passes over, and how a <meta> declares.
+TEST(PageDecoding, TheDeclaredCharsetIsTheOneThePrescanFinds)
 {
-    const QRegularExpression declaration(QStringLiteral(R"(<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:+-]+))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const auto expected = [&declaration](const QByteArray& head) {
-        return declaration.match(QString::fromLatin1(head.first(std::min<qsizetype>(head.size(), 4096))))
-            .captured(1)
-            .toLatin1();
-    };
-    const QByteArray fixed[] = {
-        R"(<meta charset="gbk">)",
-        R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=gb2312">)",
-        "<meta charset = ' utf-8 '>",
-        "<metadata charset=gbk>",
-        "<meta>charset=gbk",
-        "<meta name=x><meta charset=big5>",
-        "<meta charset=>x<meta charset=koi8-r>",
-        "<meta\tcharset\v=\fx-user+defined:1.0_a",
-        "<meta content='charset=\"\"' charset=shift_jis>",
-        "<meta charset=\"\xA0utf-8\">",
-        QByteArray("<meta charset=\0gbk", 18),
-        QByteArray(4090, ' ') + "<meta charset=gbk>",
-        QByteArray(4080, ' ') + "<meta charset=gbk>",
-    };
-    for (const QByteArray& head : fixed)
-        EXPECT_EQ(ostrel::page_declared_charset(head), expected(head)) << head.toStdString();
-
-    const QByteArray pieces[] = {"<meta", "<META", "<Meta", "<metadata", "<meta-", " charset", "CharSet", "charset",
-                                 "=",     " = ",   "\"",    "'",         "utf-8", "GBK",     ">",       " ",
-                                 "\t",    "\v",    "x",     "_",         ".:+-",  "\xA0",   "\x85",    "\xC3\xA9",
-                                 "<",     "content=\"text/html;", QByteArray("\0", 1)};
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
-    std::uniform_int_distribution<int> length(1, 14);
-    for (int i = 0; i < 30000; ++i) {
+    const struct {
         QByteArray head;
-        for (int n = length(random); n > 0; --n)
-            head += pieces[piece(random)];
-        ASSERT_EQ(ostrel::page_declared_charset(head), expected(head)) << head.toStdString();
-    }
+        QByteArray expected;
+    } cases[] = {
+        // Comments, however they end, or never do.
+        {R"(<!--<meta http-equiv="Content-Type" content="text/html; charset=gb2312">--><meta charset="utf-8">)",
+         "utf-8"},
+        {"<!-- <meta charset=gbk> -- > --><meta charset=big5>", "big5"},
+        {"<!--><meta charset=gbk>", "gbk"},
+        {"<!---><meta charset=gbk>", "gbk"},
+        {"<!-- never closed <meta charset=gbk>", ""},
+        // <!…>, <?…> and </ not followed by a letter end at the first '>'.
+        {"<!DOCTYPE html><meta charset=gbk>", "gbk"},
+        {"<!x <meta charset=gbk>", ""},
+        {R"(<?xml version="1.0" encoding="gbk"?><meta charset=utf-8>)", "utf-8"},
+        {"<? <meta charset=gbk>", ""},
+        {"</ <meta charset=gbk>", ""},
+        {"</p><meta charset=gbk>", "gbk"},
+        // Other tags are read with their attributes, so a value holding a declaration declares nothing.
+        {R"(<title x="<meta charset=gbk>"><meta charset=utf-8>)", "utf-8"},
+        {"<link href='a?charset=gbk'><meta charset=big5>", "big5"},
+        {"<a title=<meta charset=gbk>", ""},
+        {"<p <meta charset=gbk>", ""},
+        {"<metadata charset=gbk>", ""},
+        {"<meta\vcharset=gbk>", ""},
+        // The prescan knows no scripts: a declaration in one counts.
+        {R"(<script>var s = "<meta charset=gbk>";</script>)", "gbk"},
+        // A <meta>'s own attributes.
+        {"<meta/charset=gbk>", "gbk"},
+        {"<meta charset = ' GBK '>", "gbk"},
+        {R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=gb2312">)", "gb2312"},
+        {R"(<meta content="text/html; charset=gbk" http-equiv="content-type">)", "gbk"},
+        {R"(<meta http-equiv=content-type content='text/html;charset="big5"'>)", "big5"},
+        {R"(<meta http-equiv=content-type content="charset=gbk;">)", "gbk"},
+        {R"(<meta http-equiv=content-type content="charset; charset=gbk">)", "gbk"},
+        {R"(<meta name="description" content="charset=gbk">)", ""},
+        {R"(<meta http-equiv="refresh" content="charset=gbk">)", ""},
+        {"<meta charset=utf-8 charset=gbk>", "utf-8"},
+        {"<meta charset=klingon charset=gbk>", ""},
+        {"<meta charset=klingon content='charset=gbk' http-equiv=content-type>", ""},
+        {"<meta content='charset=gbk' charset=klingon http-equiv=content-type>", ""},
+        {R"(<meta charset="klingon"><meta charset=gbk>)", "gbk"},
+        {"<meta charset=><meta charset=koi8-r>", "koi8-r"},
+        {R"(<meta charset="utf-16">)", "utf-16"},
+        // A tag the window cuts off declares nothing.
+        {"<meta charset=gbk", ""},
+        {R"(<meta charset="gbk")", ""},
+        {QByteArray(4070, ' ') + "<meta charset=gbk>", "gbk"},
+        {QByteArray(4080, ' ') + "<meta charset=gbk>", ""},
+        {"<meta name=x><meta charset=big5>", "big5"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ostrel::page_declared_charset(c.head), c.expected) << c.head.toStdString();
 }

@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 using ostrel::Archive;
 using ostrel::bench::Network;
 using ostrel::bench::network_time;
 using ostrel::bench::NetworkOptions;
+using ostrel::bench::NetworkStop;
 using ostrel::bench::NetworkTrain;
 using ostrel::bench::PageTrain;
 using ostrel::testing::CliProcess;
@@ -221,6 +223,45 @@ TEST(RouteCliArchive, WithoutAFinishedSweepSaysSo)
     EXPECT_EQ(done.err, QStringLiteral("ostrel-cli: 存档中没有已完成的扫描；可用 --sweep 名称 指定一次扫描\n"));
 }
 
+// A site serving every station's rows, swept whole into an archive by ostrel-cli with no delay; then ostrel-cli asked
+// about that archive.
+class SweptSite {
+public:
+    explicit SweptSite(const std::map<std::string, std::vector<PageTrain>>& rows)
+    {
+        const QString ca = folder_.filePath(QStringLiteral("ca.pem"));
+        QFile ca_file(ca);
+        EXPECT_TRUE(ca_file.open(QIODevice::WriteOnly) && ca_file.write(HttpsServer::test_certificate_pem()) > 0);
+        ca_file.close();
+        QFile list(folder_.filePath(QStringLiteral("stations.txt")));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        for (const auto& [station, page_rows] : rows) {
+            server_.set_response(search_target(station.c_str()),
+                                 Response::page(ostrel::bench::station_page(station, page_rows)));
+            list.write(QByteArray::fromStdString(station) + '\n');
+        }
+        list.close();
+        environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server_.base_url());
+        environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
+        swept = cli({"--sweep", "全网", "--delay", "0", "-q", "-f", list.fileName()});
+    }
+    Finished cli(const QStringList& arguments)
+    {
+        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), QStringList{"--archive", archive()} + arguments,
+                          folder_.path(), environment_)
+            .wait();
+    }
+    QString archive() const { return folder_.filePath(QStringLiteral("archive.sqlite")); }
+    std::size_t requests() { return server_.requests().size(); }
+
+    Finished swept;
+
+private:
+    QTemporaryDir folder_;
+    HttpsServer server_;
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+};
+
 // The whole way a user goes: a generated network's pages served by the local site, swept through ostrel-cli with no
 // delay, then every route rebuilt from the archive. One page disagrees with its neighbours on a train's end station.
 TEST(RouteSweep, EveryRouteOfASweptNetworkComesBackAsGenerated)
@@ -239,36 +280,13 @@ TEST(RouteSweep, EveryRouteOfASweptNetworkComesBackAsGenerated)
         if (row.number == odd.number)
             row.to = "某某站";
     }
-    QTemporaryDir folder;
-    const QString ca = folder.filePath(QStringLiteral("ca.pem"));
-    QFile ca_file(ca);
-    ASSERT_TRUE(ca_file.open(QIODevice::WriteOnly) && ca_file.write(HttpsServer::test_certificate_pem()) > 0);
-    ca_file.close();
-    HttpsServer server;
-    QFile list(folder.filePath(QStringLiteral("stations.txt")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    for (const auto& [station, page_rows] : rows) {
-        server.set_response(search_target(station.c_str()),
-                            Response::page(ostrel::bench::station_page(station, page_rows)));
-        list.write(QByteArray::fromStdString(station) + '\n');
-    }
-    list.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
-    environment.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
-    const QString archive = folder.filePath(QStringLiteral("archive.sqlite"));
-    const auto cli = [&](const QStringList& arguments) {
-        return CliProcess(QStringLiteral(OSTREL_CLI_FOR_TESTS), QStringList{"--archive", archive} + arguments,
-                          folder.path(), environment)
-            .wait();
-    };
-    const Finished swept = cli({"--sweep", "全网", "--delay", "0", "-q", "-f", list.fileName()});
-    ASSERT_EQ(swept.exit_code, 0) << swept.err.toStdString();
-    EXPECT_EQ(server.requests().size(), network.stations.size());
+    SweptSite site(rows);
+    ASSERT_EQ(site.swept.exit_code, 0) << site.swept.err.toStdString();
+    EXPECT_EQ(site.requests(), network.stations.size());
 
     QString notice;
     QString error;
-    const auto opened = Archive::open(archive, notice);
+    const auto opened = Archive::open(site.archive(), notice);
     ASSERT_TRUE(opened);
     const auto sweep = opened->sweep_named(QStringLiteral("全网"), error);
     ASSERT_TRUE(sweep) << error.toStdString();
@@ -286,8 +304,126 @@ TEST(RouteSweep, EveryRouteOfASweptNetworkComesBackAsGenerated)
     }
 
     // The same through --train: the route as generated, the disagreement said, not hidden.
-    const Finished asked = cli({"--train", q(odd.number)});
+    const Finished asked = site.cli({"--train", q(odd.number)});
     EXPECT_EQ(asked.exit_code, 0);
     EXPECT_EQ(asked.out, train_lines(odd));
     EXPECT_EQ(asked.err, q(odd.number + "：终到站在" + odd.stops.back().station + "与" + odd_page + "的页面上不同\n"));
+}
+
+namespace {
+
+const NetworkStop* stop_of(const NetworkTrain& train, const std::string& station)
+{
+    const auto found = std::find_if(train.stops.begin(), train.stops.end(),
+                                    [&](const NetworkStop& s) { return s.station == station; });
+    return found == train.stops.end() ? nullptr : &*found;
+}
+
+// Two trains from 海口东 round the island back to it: one its page lists twice (leaving, then returning), one it
+// lists once with both times.
+void add_loop_trains(std::map<std::string, std::vector<PageTrain>>& rows)
+{
+    const std::string home = "海口东";
+    const auto row = [&](const char* number, const char* arrival, const char* departure) {
+        return PageTrain{number, "动车", home, home, arrival, departure, 8 * 60, 15 * 60 + 30};
+    };
+    rows[home].push_back(row("C7301", "----", "08:00"));
+    rows[home].push_back(row("C7301", "15:30", "----"));
+    rows[home].push_back(row("C7303", "18:30", "11:00"));
+    rows["文昌"].push_back(row("C7301", "09:00", "09:02"));
+    rows["文昌"].push_back(row("C7303", "12:00", "12:02"));
+    rows["三亚"].push_back(row("C7301", "11:00", "11:10"));
+    rows["三亚"].push_back(row("C7303", "14:00", "14:10"));
+}
+
+} // namespace
+
+// Where the fault showed: long runs on a line day trains serve, both ways, come out whole through --train, with the
+// 历时 of --between as long as the run; those of a line no other train serves show only what their times settle and
+// name the rest; trains returning to their start hold it first and last, and --between to it lists them.
+TEST(RouteSweep, LongRunsAndTrainsReturningToTheirStartThroughTrainAndBetween)
+{
+    const Network network = ostrel::bench::generate_network(
+        {.seed = 36, .stations = 40, .trains = 120, .max_stops = 8, .long_runs = 1, .lines = 1, .lonely_lines = 1});
+    auto rows = ostrel::bench::station_rows(network);
+    add_loop_trains(rows);
+    SweptSite site(rows);
+    ASSERT_EQ(site.swept.exit_code, 0) << site.swept.err.toStdString();
+
+    std::vector<const NetworkTrain*> served;
+    std::vector<const NetworkTrain*> lonely;
+    for (const NetworkTrain& t : network.trains) {
+        if (t.stops.back().arrival - t.stops.front().departure > 50 * 60)
+            (t.lonely ? lonely : served).push_back(&t);
+    }
+    ASSERT_EQ(served.size(), 2u);
+    ASSERT_EQ(lonely.size(), 2u);
+    for (const NetworkTrain* train : served) {
+        SCOPED_TRACE(train->number);
+        const Finished done = site.cli({"--train", q(train->number)});
+        EXPECT_EQ(done.out, train_lines(*train));
+        EXPECT_EQ(done.err, QString());
+        const NetworkStop& first = train->stops.front();
+        const NetworkStop& last = train->stops.back();
+        const Finished between = site.cli({"--between", q(first.station), q(last.station)});
+        EXPECT_EQ(between.exit_code, 0);
+        EXPECT_TRUE(between.out.contains(q(ostrel::duration_text(last.arrival - first.departure))))
+            << between.out.toStdString();
+        // The other way round it does not go, and the train that does is listed with its own 历时.
+        const NetworkStop& a = train->stops[3];
+        const NetworkStop& b = train->stops[8];
+        const Finished back = site.cli({"--between", q(b.station), q(a.station)});
+        EXPECT_FALSE(back.out.contains(q(train->number)));
+        const NetworkTrain* other = served[0] == train ? served[1] : served[0];
+        const NetworkStop* from = stop_of(*other, b.station);
+        const NetworkStop* to = stop_of(*other, a.station);
+        ASSERT_TRUE(from && to);
+        EXPECT_TRUE(back.out.contains(q(other->number + "\t" + network_time(from->departure) + "\t" +
+                                        network_time(to->arrival) + "\t" +
+                                        ostrel::duration_text(to->arrival - from->departure))))
+            << back.out.toStdString();
+        EXPECT_EQ(back.err, QString());
+    }
+    for (const NetworkTrain* train : lonely) {
+        SCOPED_TRACE(train->number);
+        const Finished done = site.cli({"--train", q(train->number)});
+        EXPECT_EQ(done.exit_code, 0);
+        // Every line printed is one of the train's as generated; the stations not printed are named.
+        const QStringList all = train_lines(*train).split(u'\n');
+        const QStringList printed = done.out.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_LT(printed.size(), all.size() - 1);
+        for (const QString& line : printed.mid(1)) {
+            const QString tail = line.section(u'\t', 1);
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& l) {
+                return l.section(u'\t', 1) == tail;
+            })) << line.toStdString();
+        }
+        EXPECT_TRUE(done.err.startsWith(q(train->number) + QStringLiteral("："))) << done.err.toStdString();
+        for (const NetworkStop& stop : *&train->stops) {
+            const bool shown = std::any_of(printed.begin(), printed.end(),
+                                           [&](const QString& l) { return l.section(u'\t', 1, 1) == q(stop.station); });
+            EXPECT_TRUE(shown || done.err.contains(q(stop.station))) << stop.station;
+        }
+        const Finished between =
+            site.cli({"--between", q(train->stops.front().station), q(train->stops.back().station)});
+        EXPECT_EQ(between.exit_code, 0);
+        EXPECT_TRUE(between.err.contains(q(train->number + "：经停" + train->stops.front().station + "和" +
+                                           train->stops.back().station + "，但两站的先后无法确定，未列出")))
+            << between.err.toStdString();
+    }
+    for (const char* loop : {"C7301", "C7303"}) {
+        SCOPED_TRACE(loop);
+        const Finished done = site.cli({"--train", loop});
+        const QStringList lines = done.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1\t海口东\t----\t")));
+        EXPECT_TRUE(lines[4].startsWith(QStringLiteral("4\t海口东\t")));
+        EXPECT_TRUE(lines[4].endsWith(QStringLiteral("\t----\t----\t0")));
+        EXPECT_EQ(done.err, QString());
+    }
+    const Finished home = site.cli({"--between", "三亚", "海口东"});
+    EXPECT_EQ(home.out, QStringLiteral("车次\t三亚的开点\t海口东的到点\t历时\t始发站\t终到站\n"
+                                       "C7301\t11:10\t15:30\t4小时20分\t海口东\t海口东\n"
+                                       "C7303\t14:10\t18:30\t4小时20分\t海口东\t海口东\n"));
+    EXPECT_EQ(home.err, QString());
 }

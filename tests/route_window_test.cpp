@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 #include "network_archive.h"
 #include "network_generator.h"
+#include "routes/route_text.h"
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using ostrel::Archive;
 using ostrel::RouteWindow;
@@ -196,4 +199,52 @@ TEST(RouteWindow, WithoutASweepEveryStationsLatestReadAndOneStationAloneIsSaidSo
     EXPECT_EQ(stations_listed(*both), (QStringList{QStringLiteral("石家庄"), QStringLiteral("郑州东")}));
     EXPECT_EQ(both->marked_row(), 0);
     EXPECT_TRUE(both->note->isHidden());
+}
+
+// A run of over 50 hours on a line no other train serves: the window lists only the stations its times settle, on
+// their days, and names the train and the others; opened at a station it cannot place, it says so, marking nothing.
+TEST(RouteWindow, ALongRunsUnsureStationsAreNamedNeverListedInAGuessedOrder)
+{
+    ArchiveFolder files;
+    const Network network = ostrel::bench::generate_network(
+        {.seed = 12, .stations = 40, .trains = 100, .max_stops = 8, .long_runs = 0, .lines = 0, .lonely_lines = 1});
+    store_sweep(files.archive(), network);
+    const NetworkTrain& train =
+        *std::find_if(network.trains.begin(), network.trains.end(), [](const NetworkTrain& t) { return t.lonely; });
+    const auto rows = ostrel::bench::station_rows(network);
+    HttpsServer server;
+    for (const auto& stop : train.stops)
+        serve(server, stop.station, rows.at(stop.station));
+    QueryFixture f(server.base_url());
+    bool seen_unsure_here = false;
+    for (const auto& stop : train.stops) {
+        SCOPED_TRACE(stop.station);
+        ASSERT_TRUE(f.query(q(stop.station)));
+        f.window->tree->setCurrentIndex(row_of(f, train.number));
+        f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
+        auto* window = f.root->findChild<RouteWindow*>();
+        ASSERT_NE(window, nullptr);
+        const QStringList listed = stations_listed(*window);
+        EXPECT_LT(listed.size(), static_cast<int>(train.stops.size()));
+        for (int i = 0; i < listed.size(); ++i) {
+            const auto at = std::find_if(train.stops.begin(), train.stops.end(),
+                                         [&](const auto& s) { return q(s.station) == listed[i]; });
+            ASSERT_NE(at, train.stops.end());
+            const int minutes = at->arrival >= 0 ? at->arrival : at->departure;
+            EXPECT_EQ(window->list->topLevelItem(i)->text(5), q(ostrel::day_text(minutes / (24 * 60))));
+        }
+        const QString note = window->note->text();
+        EXPECT_TRUE(note.contains(q(train.number) + QStringLiteral("："))) << note.toStdString();
+        for (const auto& s : train.stops)
+            EXPECT_TRUE(listed.contains(q(s.station)) || note.contains(q(s.station))) << s.station;
+        if (!listed.contains(q(stop.station))) {
+            seen_unsure_here = true;
+            EXPECT_EQ(window->marked_row(), -1);
+            EXPECT_TRUE(note.startsWith(
+                QStringLiteral("本站（%1）在%2运行中的位置无法确定").arg(q(stop.station), q(train.number))))
+                << note.toStdString();
+        }
+        delete window;
+    }
+    EXPECT_TRUE(seen_unsure_here);
 }

@@ -128,31 +128,27 @@ TEST(RouteOrder, PlacesCallsByTimeFromTheStartAndReportsWhatDoesNotFit)
          {A, B, D},
          {0, 0, 0},
          {"G1：郑州东的时刻无法与其他车站排成一个顺序"}},
-        {"a call after the end, in a run that cannot be longer",
+        {"a call after the end: the run lasts into the next day, and a call before the end's time of day is unsure",
          {{A, A, D, "----", "08:00"},
           {B, A, D, "09:00", "09:02"},
           {D, A, D, "10:00", "----"},
           {C, A, D, "12:00", "12:01"}},
-         {A, B, D},
-         {0, 0, 0},
-         {"G1：郑州东的时刻无法与其他车站排成一个顺序"}},
-        {"over a day: the end in the day after the calls past its time",
-         {{A, A, D, "----", "20:00"},
-          {C, A, D, "10:00", "10:05"},
-          {E, A, D, "15:00", "15:10"},
-          {D, A, D, "02:00", "----"}},
-         {A, C, E, D},
-         {0, 1, 1, 2},
+         {A, C, D},
+         {0, 0, 1},
+         {"G1：石家庄的时刻在运行的第几天无法确定（全程超过24小时）"}},
+        {"over a day: a stop arriving before the end's time of day and leaving after it is on the first day",
+         {{A, A, D, "----", "09:30"}, {"保定", A, D, "11:00", "11:10"}, {D, A, D, "11:05", "----"}},
+         {A, "保定", D},
+         {0, 0, 1},
          {}},
-        {"over a day: a call before the end's time of day could be in either day",
+        {"over a day: times that allow more than one order leave those calls and the end unsure",
          {{A, A, D, "----", "20:00"},
-          {B, A, D, "23:00", "23:05"},
           {C, A, D, "10:00", "10:05"},
           {E, A, D, "15:00", "15:10"},
           {D, A, D, "02:00", "----"}},
-         {A, C, E, D},
-         {0, 1, 1, 2},
-         {"G1：石家庄的时刻在运行的第一天还是第二天无法确定（全程超过24小时）"}},
+         {A, E},
+         {0, 1},
+         {"G1：武汉、郑州东的时刻在运行的第几天无法确定（全程超过24小时）"}},
         {"a page naming another start: reported, its call still placed",
          {{A, A, D, "----", "08:00"},
           {B, A, D, "09:00", "09:02"},
@@ -175,6 +171,131 @@ TEST(RouteOrder, PlacesCallsByTimeFromTheStartAndReportsWhatDoesNotFit)
         EXPECT_EQ(stations_of(*route), c.stations);
         EXPECT_EQ(days_of(*route), c.days);
         EXPECT_EQ(route->problems, c.problems);
+    }
+}
+
+// 广州 to 拉萨 in 54 hours and back in 51.5, every hour of the day passed twice: times of day alone allow other orders.
+std::vector<Row> long_runs_to_lhasa()
+{
+    return {{"广州", "广州", "拉萨", "----", "12:00", "Z264"},    {"武汉", "广州", "拉萨", "17:00", "17:10", "Z264"},
+            {"郑州", "广州", "拉萨", "21:00", "21:10", "Z264"},   {"西安", "广州", "拉萨", "04:00", "04:12", "Z264"},
+            {"西宁", "广州", "拉萨", "14:00", "14:20", "Z264"},   {"格尔木", "广州", "拉萨", "22:00", "22:20", "Z264"},
+            {"拉萨", "广州", "拉萨", "18:00", "----", "Z264"},    {"拉萨", "拉萨", "广州", "----", "15:00", "Z265"},
+            {"格尔木", "拉萨", "广州", "10:00", "10:20", "Z265"}, {"西宁", "拉萨", "广州", "18:00", "18:20", "Z265"},
+            {"西安", "拉萨", "广州", "03:00", "03:12", "Z265"},   {"郑州", "拉萨", "广州", "09:00", "09:10", "Z265"},
+            {"武汉", "拉萨", "广州", "13:00", "13:10", "Z265"},   {"广州", "拉萨", "广州", "18:30", "----", "Z265"}};
+}
+
+// Day trains over three stations at a time, overlapping by two, some each way.
+std::vector<Row> day_trains_to_lhasa()
+{
+    return {{"广州", "广州", "郑州", "----", "08:00", "G1"},    {"武汉", "广州", "郑州", "12:00", "12:05", "G1"},
+            {"郑州", "广州", "郑州", "16:00", "----", "G1"},    {"西安", "西安", "武汉", "----", "07:00", "G2"},
+            {"郑州", "西安", "武汉", "11:00", "11:05", "G2"},   {"武汉", "西安", "武汉", "15:00", "----", "G2"},
+            {"郑州", "郑州", "西宁", "----", "06:00", "K3"},    {"西安", "郑州", "西宁", "10:00", "10:10", "K3"},
+            {"西宁", "郑州", "西宁", "16:00", "----", "K3"},    {"格尔木", "格尔木", "西安", "----", "05:00", "K4"},
+            {"西宁", "格尔木", "西安", "13:00", "13:10", "K4"}, {"西安", "格尔木", "西安", "19:00", "----", "K4"},
+            {"西宁", "西宁", "拉萨", "----", "06:00", "K5"},    {"格尔木", "西宁", "拉萨", "14:00", "14:10", "K5"},
+            {"拉萨", "西宁", "拉萨", "23:50", "----", "K5"}};
+}
+
+TEST(RouteDays, TheDayTrainsAlongALineSettleTheDaysOfARunOverTwoDaysBothWays)
+{
+    std::vector<Row> rows = long_runs_to_lhasa();
+    const std::vector<Row> day = day_trains_to_lhasa();
+    rows.insert(rows.end(), day.begin(), day.end());
+    const auto calls = calls_of(rows);
+    std::vector<StationCall> shuffled(calls.rbegin(), calls.rend());
+    const RouteBook book = build_routes(shuffled);
+    EXPECT_EQ(book.routes(), build_routes(calls).routes());
+
+    const Route* there = book.find("Z264");
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(stations_of(*there),
+              (std::vector<std::string>{"广州", "武汉", "郑州", "西安", "西宁", "格尔木", "拉萨"}));
+    EXPECT_EQ(days_of(*there), (std::vector<int>{0, 0, 0, 1, 1, 1, 2}));
+    EXPECT_EQ(there->problems, std::vector<std::string>{});
+    const Route* back = book.find("Z265");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(stations_of(*back), (std::vector<std::string>{"拉萨", "格尔木", "西宁", "西安", "郑州", "武汉", "广州"}));
+    EXPECT_EQ(days_of(*back), (std::vector<int>{0, 1, 1, 2, 2, 2, 2}));
+    EXPECT_TRUE(back->unplaced.empty());
+
+    const auto whole = ostrel::trains_between(book, "广州", "拉萨");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].minutes, 54 * 60);
+    // Only the train going that way, as long as it takes.
+    const auto back_part = ostrel::trains_between(book, "西宁", "武汉");
+    ASSERT_EQ(back_part.size(), 1u);
+    EXPECT_EQ(back_part[0].route, back);
+    EXPECT_EQ(back_part[0].minutes, 18 * 60 + 40);
+    EXPECT_TRUE(ostrel::trains_unsure_between(book, "西宁", "武汉").empty());
+}
+
+TEST(RouteDays, ALineNoOtherTrainServesLeavesTheUnsureCallsNamedAndNeverGuessed)
+{
+    const auto calls = calls_of(long_runs_to_lhasa());
+    const RouteBook book = build_routes(calls);
+    const Route* there = book.find("Z264");
+    ASSERT_NE(there, nullptr);
+    // Every call placed is where the train is; every other is left out, as its page gives it, and named.
+    const std::vector<std::pair<std::string, int>> truth = {{"广州", 720},  {"武汉", 1020}, {"郑州", 1260},
+                                                            {"西安", 1680}, {"西宁", 2280}, {"格尔木", 2760},
+                                                            {"拉萨", 3960}};
+    for (const RouteStop& stop : there->stops) {
+        const auto found =
+            std::find_if(truth.begin(), truth.end(), [&](const auto& t) { return t.first == stop.station; });
+        ASSERT_NE(found, truth.end());
+        EXPECT_EQ(stop.arrival_at.value_or(*stop.departure_at), found->second) << stop.station;
+    }
+    EXPECT_EQ(there->stops.size() + there->unplaced.size(), truth.size());
+    EXPECT_GE(there->unplaced.size(), 2u);
+    ASSERT_EQ(there->problems.size(), 1u);
+    for (const RouteStop& left_out : there->unplaced) {
+        EXPECT_FALSE(left_out.arrival_at || left_out.departure_at);
+        EXPECT_NE(there->problems[0].find(left_out.station), std::string::npos) << there->problems[0];
+    }
+    EXPECT_EQ(there->problems[0].rfind("Z264：", 0), 0u);
+    // A train calling at both stations is never passed over in silence.
+    const auto listed = ostrel::trains_between(book, "广州", "拉萨");
+    const auto unsure = ostrel::trains_unsure_between(book, "广州", "拉萨");
+    EXPECT_EQ(listed.size() + unsure.size(), 1u);
+    EXPECT_EQ(ostrel::trains_unsure_between(book, "西宁", "武汉").size(), 2u);
+}
+
+TEST(RouteDays, ATrainReturningToItsStartHoldsItFirstAndLastInEitherLayout)
+{
+    const char* H = "海口东";
+    const std::vector<Row> tail = {{"文昌", H, H, "09:00", "09:02", "C1"},
+                                   {"三亚", H, H, "11:00", "11:10", "C1"},
+                                   {"东方", H, H, "13:00", "13:02", "C1"}};
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"listed twice", {{H, H, H, "----", "08:00", "C1"}, {H, H, H, "15:30", "----", "C1"}}},
+        {"listed once with both times", {{H, H, H, "15:30", "08:00", "C1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Row> rows = c.rows;
+        rows.insert(rows.end(), tail.begin(), tail.end());
+        const RouteBook book = build_routes(calls_of(rows));
+        const Route* route = book.find("C1");
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(stations_of(*route), (std::vector<std::string>{H, "文昌", "三亚", "东方", H}));
+        EXPECT_EQ(route->problems, std::vector<std::string>{});
+        EXPECT_EQ(route->stops.front().arrival, "----");
+        EXPECT_EQ(route->stops.front().departure, "08:00");
+        EXPECT_EQ(route->stops.back().arrival, "15:30");
+        EXPECT_EQ(route->stops.back().departure, "----");
+        for (const char* from : {"文昌", "东方"}) {
+            const auto trains = ostrel::trains_between(book, from, H);
+            ASSERT_EQ(trains.size(), 1u) << from;
+        }
+        EXPECT_EQ(ostrel::trains_between(book, H, "三亚").at(0).minutes, 180);
+        EXPECT_EQ(ostrel::trains_between(book, "三亚", H).at(0).minutes, 260);
     }
 }
 
@@ -275,7 +396,10 @@ TEST(SecondNumbers, JoinsOnlyTwoHalvesThatFitOneRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Read the other way round, too: what is said must not depend on the order the calls came in.
         const auto calls = calls_of(c.rows);
+        const std::vector<StationCall> reversed(calls.rbegin(), calls.rend());
+        EXPECT_EQ(build_routes(reversed).routes(), build_routes(calls).routes());
         const RouteBook book = build_routes(calls);
         const Route* route = book.find("K1234");
         ASSERT_NE(route, nullptr);
@@ -310,6 +434,41 @@ TEST(Routes, EveryGeneratedTrainComesBackAsGenerated)
         return t.stops.back().arrival / (24 * 60) > 0;
     });
     EXPECT_GT(past_midnight, 100);
+}
+
+// Day trains over a 12-station line and two runs of over 50 hours along it, one each way, settle exactly; the two
+// runs of a line no other train serves come out as they are, every call their times leave unsure named instead.
+TEST(Routes, LongRunsOfALineComeBackExactAndOfALonelyLineExactOrNamedAsUnsure)
+{
+    const Network network = ostrel::bench::generate_network(
+        {.stations = 80, .trains = 300, .renumbered = 2, .long_runs = 2, .lines = 1, .lonely_lines = 1});
+    const auto calls = ostrel::bench::network_calls(network);
+    const RouteBook book = build_routes(std::vector<StationCall>(calls.rbegin(), calls.rend()));
+    int long_served = 0;
+    int unsure = 0;
+    for (const NetworkTrain& train : network.trains) {
+        SCOPED_TRACE(train.number);
+        const Route* route = book.find(train.number);
+        ASSERT_NE(route, nullptr);
+        const bool over_two_days = train.stops.back().arrival - train.stops.front().departure > 50 * 60;
+        if (!train.lonely) {
+            EXPECT_EQ(*route, ostrel::bench::route_of(train));
+            long_served += over_two_days;
+            continue;
+        }
+        EXPECT_TRUE(over_two_days);
+        const Route exact = ostrel::bench::route_of(train);
+        for (const RouteStop& stop : route->stops)
+            EXPECT_NE(std::find(exact.stops.begin(), exact.stops.end(), stop), exact.stops.end()) << stop.station;
+        EXPECT_EQ(route->stops.size() + route->unplaced.size(), train.stops.size());
+        for (const RouteStop& left_out : route->unplaced) {
+            ASSERT_EQ(route->problems.size(), 1u);
+            EXPECT_NE(route->problems[0].find(left_out.station), std::string::npos);
+        }
+        unsure += !route->unplaced.empty();
+    }
+    EXPECT_EQ(long_served, 2);
+    EXPECT_EQ(unsure, 2);
 }
 
 TEST(Routes, APageDisagreeingOnTheEndIsReportedAndTheRouteStaysRight)

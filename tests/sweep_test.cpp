@@ -2,12 +2,13 @@
 // Sweeps as the user runs them: real ostrel-cli processes against the local HTTPS site, killed, run twice at once,
 // asked to wait, and stopped by a file-size limit; and the pacing rules they follow.
 
-#include "cli/request_pacer.h"
+#include "archive/archive.h"
 #include "lookup/retry_after.h"
 #include "support/cli_process.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
+#include "sweep/request_pacer.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@
 #include <map>
 #include <sys/resource.h>
 
-using ostrel::cli::RequestPacer;
+using ostrel::RequestPacer;
 using ostrel::testing::CliProcess;
 using ostrel::testing::Finished;
 using ostrel::testing::HttpsServer;
@@ -82,6 +83,13 @@ public:
     {
         return std::make_unique<CliProcess>(QStringLiteral(OSTREL_CLI_FOR_TESTS), archive_ + arguments, folder_.path(),
                                             environment_, in_child);
+    }
+    // The same with the archive named by another path.
+    std::unique_ptr<CliProcess> start_with_archive(const QString& archive, const QStringList& arguments)
+    {
+        return std::make_unique<CliProcess>(QStringLiteral(OSTREL_CLI_FOR_TESTS),
+                                            QStringList{QStringLiteral("--archive"), archive} + arguments,
+                                            folder_.path(), environment_);
     }
     Finished run(const QStringList& arguments) { return start(arguments)->wait(); }
     // The same program aimed at another address, with this site's archive and certificate.
@@ -317,4 +325,115 @@ TEST(Sweep, PacingKeepsTheDelayHonoursTheSiteAndBacksOffUpToAMinute)
     EXPECT_EQ(pacer.wait(t0 + 10h), 5s);
     pacer.site_failed(0s, t0 + 11h); // a second failure in a row backs off though the site says no wait
     EXPECT_EQ(pacer.wait(t0 + 11h), 2s);
+}
+
+namespace {
+
+// The sweep's end as the archive keeps it, to the millisecond.
+QDateTime finished_at(const Site& site, const QString& name)
+{
+    QString notice, error;
+    const std::unique_ptr<ostrel::Archive> archive = ostrel::Archive::open(site.archive_path(), notice);
+    EXPECT_TRUE(archive) << notice.toStdString();
+    const std::optional<ostrel::SweepInfo> sweep = archive ? archive->sweep_named(name, error) : std::nullopt;
+    EXPECT_TRUE(sweep) << error.toStdString();
+    return sweep ? sweep->finished_at : QDateTime();
+}
+
+} // namespace
+
+TEST(Sweep, EarlierAndLaterFollowTheOrderBegunAndARunReadingNothingKeepsTheEnd)
+{
+    Site site;
+    site.server.set_response(search_target("天津"), Response{404, {}, "gone"});
+    EXPECT_EQ(site.run({"--sweep", "一月", "--delay", "0", "北京", "天津"}).exit_code, 1);
+    site.server.set_response(search_target("天津"), Response::page(network()[1].second));
+    ASSERT_EQ(site.run({"--sweep", "二月", "--delay", "0", "北京", "济南"}).exit_code, 0);
+
+    // The same command again with nothing left to read.
+    const QDateTime second_end = finished_at(site, QStringLiteral("二月"));
+    ASSERT_TRUE(second_end.isValid());
+    QTest::qWait(20);
+    EXPECT_EQ(site.run({"--sweep", "二月", "--delay", "0"}).exit_code, 0);
+    EXPECT_EQ(finished_at(site, QStringLiteral("二月")), second_end);
+
+    // The older sweep resumed, 天津 read at last, ends after the newer one and is still the earlier.
+    const Finished resumed = site.run({"--sweep", "一月", "--delay", "0"});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
+    EXPECT_GT(finished_at(site, QStringLiteral("一月")), second_end);
+    const Finished changes = site.run({"--network-changes"});
+    EXPECT_EQ(changes.exit_code, 0) << changes.err.toStdString();
+    EXPECT_TRUE(changes.err.contains(QStringLiteral("比较“一月”与“二月”"))) << changes.err.toStdString();
+    // G3 is only at 天津, which 二月 never read.
+    const Finished train = site.run({"--train", "G3"});
+    EXPECT_EQ(train.exit_code, 1);
+    EXPECT_TRUE(train.err.contains(QStringLiteral("扫描“二月”中没有车次G3"))) << train.err.toStdString();
+}
+
+TEST(Sweep, ASiteAnsweringOnlyErrorsStopsTheSweepResumablyAndASweepReadingNothingIsNoDefault)
+{
+    Site site;
+    ASSERT_EQ(site.run({"--sweep", "一月", "--delay", "0", "北京", "天津"}).exit_code, 0);
+    // Every station failed, none through the site's trouble: finished, and nothing to describe a network by.
+    EXPECT_EQ(site.run({"--sweep", "空", "--delay", "0", "西安", "兰州"}).exit_code, 1);
+    EXPECT_EQ(sweep_line(site, QStringLiteral("空")).sliced(3), (QStringList{"2", "0", "2", "0"}));
+    const Finished train = site.run({"--train", "G1"});
+    EXPECT_EQ(train.exit_code, 0) << train.err.toStdString();
+    const Finished changes = site.run({"--network-changes"});
+    EXPECT_EQ(changes.exit_code, 1);
+    EXPECT_TRUE(changes.err.contains(QStringLiteral("已完成的扫描只有1个"))) << changes.err.toStdString();
+
+    const QStringList stations = {"济南", "南京", "上海", "合肥"};
+    for (const QString& station : stations)
+        site.server.set_response(search_target(station.toUtf8()), Response{500, {}, "down"});
+    const Finished stopped = site.run(QStringList{"--sweep", "风暴", "--delay", "0"} + stations);
+    EXPECT_EQ(stopped.exit_code, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("连续3站网站只答复错误（网站答复500），扫描停止；其余1站未读")))
+        << stopped.err.toStdString();
+    EXPECT_EQ(sweep_line(site, QStringLiteral("风暴")).sliced(2), (QStringList{"", "4", "0", "3", "1"}));
+
+    for (int i = 0; i < stations.size(); ++i)
+        site.server.set_response(search_target(stations[i].toUtf8()), Response::page(network()[i + 2].second));
+    const Finished resumed = site.run({"--sweep", "风暴", "--delay", "0"});
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.err.toStdString();
+    EXPECT_EQ(sweep_line(site, QStringLiteral("风暴")).sliced(3), (QStringList{"4", "4", "0", "0"}));
+}
+
+TEST(Sweep, TheSameArchiveThroughALinkIsTheSameSweepsLock)
+{
+    Site site;
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("link.sqlite"));
+    ASSERT_EQ(site.run({"--sweep", "链接", "--delay", "0", "北京"}).exit_code, 0); // the file to link to
+    ASSERT_TRUE(QFile::link(site.archive_path(), link));
+    site.answer_slowly("天津");
+    const QStringList sweep = {"--sweep", "链接", "--delay", "0", "天津", "济南"};
+    const auto first = site.start(sweep);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requested().contains(QStringLiteral("天津")); }, 30000));
+    const Finished second = site.start_with_archive(link, sweep)->wait();
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("扫描“链接”正由另一个进程（进程号"))) << second.err.toStdString();
+    const Finished done = first->wait();
+    EXPECT_EQ(done.exit_code, 0) << done.err.toStdString();
+    EXPECT_EQ(site.requested(), (QStringList{"北京", "天津", "济南"}));
+    // No lock is left beside the link for a later run to meet.
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"link.sqlite"});
+}
+
+TEST(Sweep, ProfileWritesEachStationsProfileBesideItsFilesAndNeedsAFolder)
+{
+    Site site;
+    QTemporaryDir out;
+    const Finished swept = site.run({"--sweep", "概况", "--delay", "0", "--profile", "-o", out.path(), "北京", "天津"});
+    EXPECT_EQ(swept.exit_code, 0) << swept.err.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList({"*_概况.xlsx"}, QDir::Files, QDir::Name),
+              (QStringList{"北京_概况.xlsx", "天津_概况.xlsx"}));
+    const auto book = ostrel::testing::read_workbook(out.filePath("北京_概况.xlsx"));
+    EXPECT_EQ(book.load_error, "");
+
+    const Finished without_folder = site.run({"--sweep", "概况", "--profile", "济南"});
+    EXPECT_EQ(without_folder.exit_code, 2);
+    EXPECT_TRUE(without_folder.err.contains(QStringLiteral("--sweep 与 --profile 同用须以 -o 给出写概况的文件夹")))
+        << without_folder.err.toStdString();
+    EXPECT_EQ(site.requested(), (QStringList{"北京", "天津"}));
 }

@@ -29,6 +29,7 @@ constexpr quint32 kApplicationId = 0x4F737472;
 constexpr int kBusyTimeoutMs = 4000;
 // Upgrading an older archive unpacks every read it holds, once.
 constexpr std::chrono::minutes kMigrationLimit{5};
+constexpr std::chrono::milliseconds kOpeningWait = kMigrationLimit;
 // Far above any station's page (the fetcher caps bodies at a few MiB) and its records.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
 // zlib's fastest level: a timetable's rows repeat so much that the default level saves little space and costs most
@@ -147,8 +148,10 @@ FileKind file_kind(const QString& path)
         return FileKind::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return FileKind::Other;
+    // Judged from this one read: another process may write the file's first page between a read and a look at its
+    // size, and a file that is empty when read is one being made.
     const QByteArray header = file.read(100);
-    if (header.isEmpty() && file.size() == 0)
+    if (header.isEmpty())
         return FileKind::Missing;
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return FileKind::Other;
@@ -257,8 +260,13 @@ std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
         }
         std::unique_ptr<Archive> archive(new Archive(path, std::move(db)));
         harden(archive->db_.get(), &archive->deadline_);
+        // Another process making or upgrading the file holds it for as long as that takes: it is waited for, never
+        // taken for a file that cannot be used.
+        sqlite3_busy_timeout(archive->db_.get(), static_cast<int>(kOpeningWait.count()));
         QString reason;
-        switch (archive->check_and_migrate(reason)) {
+        const Verdict verdict = archive->check_and_migrate(reason);
+        sqlite3_busy_timeout(archive->db_.get(), kBusyTimeoutMs);
+        switch (verdict) {
         case Verdict::Usable:
             return archive;
         case Verdict::Refused:
@@ -311,6 +319,8 @@ Archive::Verdict Archive::check_and_migrate(QString& reason)
         reason = error.isEmpty() ? describe(db, sqlite3_errcode(db)) : error;
         return is_damage(sqlite3_errcode(db)) ? Verdict::Damaged : Verdict::Refused;
     }
+    // The reads above may have waited for another process making the file; the checks' own time starts now.
+    start_deadline(kOperationLimit);
     const int found = sqlite3_column_int(version.get(), 0);
     const bool fresh = sqlite3_column_int64(application.get(), 0) == 0 && sqlite3_column_int(objects.get(), 0) == 0;
     version.reset();
@@ -325,8 +335,14 @@ Archive::Verdict Archive::check_and_migrate(QString& reason)
         return Verdict::Refused;
     }
     for (const char* probe : kShapeProbes) {
-        if (!prepare(probe, error))
+        if (prepare(probe, error))
+            continue;
+        // A schema that cannot be read for a lock is no damaged one: setting it aside would take it from its writer.
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
             return Verdict::Damaged;
+        reason = QStringLiteral("无法检查：%1").arg(error);
+        return Verdict::Refused;
     }
     if (const Verdict checked = check_small_tables(reason); checked != Verdict::Usable)
         return checked;

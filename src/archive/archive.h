@@ -122,12 +122,14 @@ public:
     std::optional<SweepInfo> open_sweep(const QString& name, QString& error);
     std::vector<SweepInfo> sweeps(QString& error); // in the order started
     std::optional<SweepInfo> sweep_named(const QString& name, QString& error);
+    // The last begun of the finished sweeps that read at least one station.
     std::optional<SweepInfo> latest_finished_sweep(QString& error);
     // Adds, pending and after the others, those of `stations` the sweep does not hold yet; how many it added.
     std::optional<int> add_sweep_stations(qint64 sweep_id, const QStringList& stations, QString& error);
     // In the order added.
     std::vector<SweepStation> sweep_stations(qint64 sweep_id, QString& error);
     // One transaction: the read stored as store() does, and its station marked done with it. Done means stored.
+    // A finished sweep is unfinished again with it.
     bool store_in_sweep(qint64 sweep_id, const ReadToStore& read, QString& error);
     bool mark_sweep_failed(qint64 sweep_id, const QString& station, const QString& reason, QString& error);
     // Finished now, or unfinished again while a run takes it up.

@@ -74,8 +74,11 @@ std::optional<SweepInfo> Archive::sweep_named(const QString& name, QString& erro
 
 std::optional<SweepInfo> Archive::latest_finished_sweep(QString& error)
 {
-    std::vector<SweepInfo> found = sweep_rows(
-        "WHERE s.finished_at IS NOT NULL GROUP BY s.id ORDER BY s.finished_at DESC, s.id DESC LIMIT 1", {}, error);
+    // By the order begun: finishing an older sweep again makes it no later. One that read no station describes no
+    // network.
+    std::vector<SweepInfo> found = sweep_rows("WHERE s.finished_at IS NOT NULL GROUP BY s.id HAVING total(t.state = 1)"
+                                              " > 0 ORDER BY s.started_at DESC, s.id DESC LIMIT 1",
+                                              {}, error);
     if (found.empty())
         return std::nullopt;
     return found.front();
@@ -182,10 +185,17 @@ bool Archive::store_in_sweep(qint64 sweep_id, const ReadToStore& read, QString& 
             sqlite3_bind_int64(mark.get(), 3, read_id);
             if (!step_done(mark, failure))
                 return false;
-            if (sqlite3_changes(db_.get()) == 1)
-                return true;
-            failure = QStringLiteral("扫描中没有车站%1").arg(read.station);
-            return false;
+            if (sqlite3_changes(db_.get()) != 1) {
+                failure = QStringLiteral("扫描中没有车站%1").arg(read.station);
+                return false;
+            }
+            // A finished sweep that reads again is unfinished until that run ends, and only then: a run that reads
+            // nothing leaves its end as it was.
+            Statement reopen = prepare("UPDATE sweeps SET finished_at = NULL WHERE id = ?1", failure);
+            if (!reopen)
+                return false;
+            sqlite3_bind_int64(reopen.get(), 1, sweep_id);
+            return step_done(reopen, failure);
         },
         error);
 }
@@ -241,13 +251,14 @@ std::vector<StationCall> Archive::call_rows(Statement select, std::size_t expect
 std::vector<StationCall> Archive::sweep_calls(qint64 sweep_id, const std::string& train_no, QString& error)
 {
     start_deadline(kOperationLimit);
-    // Two statements, so that each is planned from the side that narrows it: the train's index, or the sweep.
+    // Two statements, so that each is planned from the side that narrows it: the train's index, or the sweep. SQLite
+    // keeps a CROSS JOIN's order; left to itself it walked every station of a large sweep for one train's calls.
     const QByteArray sql =
         QByteArray(kCallColumns) +
         (train_no.empty()
              ? "FROM sweep_stations t JOIN calls c ON c.read_id = t.read_id"
                " WHERE t.sweep_id = ?1 AND t.state = 1 ORDER BY t.position, c.position"
-             : "FROM calls c JOIN sweep_stations t ON t.read_id = c.read_id"
+             : "FROM calls c CROSS JOIN sweep_stations t ON t.read_id = c.read_id"
                " WHERE c.train_no = ?2 AND t.sweep_id = ?1 AND t.state = 1 ORDER BY t.position, c.position");
     Statement select = prepare(sql.constData(), error);
     if (!select)

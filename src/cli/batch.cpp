@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/batch.h"
 
+#include "cli/capped_file.h"
 #include "cli/compare_command.h"
+#include "cli/diagram_command.h"
 #include "cli/interrupt.h"
 #include "cli/network_command.h"
 #include "cli/output_places.h"
@@ -10,18 +12,17 @@
 #include "cli/sheet_names.h"
 #include "cli/sweep_command.h"
 #include "cli/terminal.h"
-#include "cli/unreadable.h"
 #include "compare/changes_export.h"
 #include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
 #include "export/file_size_signal.h"
 #include "lookup/fetch_failure.h"
 #include "lookup/page_decoding.h"
+#include "lookup/page_size_cap.h"
 #include "profile/profile_export.h"
 #include "profile/station_profile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <exception>
@@ -89,16 +90,17 @@ void Batch::next()
     const QString& station = options_.stations[index_];
     progress_.start_station(index_, station);
     if (!options_.page_file.isEmpty()) {
-        QFile page(options_.page_file);
-        if (!page.open(QIODevice::ReadOnly)) {
-            const QString reason = why_unreadable(options_.page_file);
+        // Capped as the site's pages are.
+        QString reason;
+        std::optional<QByteArray> page = read_capped_file(options_.page_file, kPageSizeCap, reason);
+        if (!page) {
             take({{}, QStringLiteral("无法读取网页文件%1：%2").arg(options_.page_file, reason)}, {});
             return;
         }
         // As the fetcher hands a body over when its header names no charset. The page's bytes are gone before
         // the files are written.
-        QByteArray page_utf8 = decode_page(page.readAll(), QByteArray());
-        page.close();
+        QByteArray page_utf8 = decode_page(*page, QByteArray());
+        page.reset();
         start_compressing(page_utf8);
         StationQuery query = read_station_page(page_utf8, station);
         page_utf8 = {};
@@ -321,6 +323,8 @@ int run(int argc, char** argv, const QString& version, const QString& source_url
         return run_compare(options);
     if (options.network_changes)
         return run_network_changes(options);
+    if (options.diagram)
+        return run_diagram(options);
     if (!options.train.isEmpty() || !options.between.isEmpty())
         return run_route_question(options);
     if (options.list_sweeps)

@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include "cli/compare_command.h"
+#include "cli/diagram_command.h"
 #include "cli/network_command.h"
 #include "cli/route_commands.h"
 #include "cli/station_list.h"
@@ -110,6 +111,10 @@ std::optional<QString> take_sweep_options(const QCommandLineParser& parser, Opti
     options.output_dir = parser.value(QStringLiteral("output"));
     if (parser.isSet(QStringLiteral("output")) && options.output_dir.isEmpty())
         return QStringLiteral("-o 须给出文件夹");
+    // A sweep writes per-station files only into a folder named for them; a profile asked for and not written
+    // would be a silent loss.
+    if (options.profile && options.output_dir.isEmpty())
+        return QStringLiteral("--sweep 与 --profile 同用须以 -o 给出写概况的文件夹");
     if (parser.isSet(QStringLiteral("max-stations"))) {
         bool number = false;
         options.max_stations = parser.value(QStringLiteral("max-stations")).toInt(&number);
@@ -150,13 +155,15 @@ QString help_text()
         "                          “站名<Tab>新增…，不变…”（-q 时也列出），另写“站名_变化.xlsx”；\n"
         "                          与 --combined 同用时合并工作簿另有“变化”工作表\n"
         "  --network-changes [先前 后来]\n"
-        "                          比较两个已完成的扫描（不给名字时为最近完成的两个），每个车次一行，\n"
+        "                          比较两个已完成的扫描（不给名字时为最后开始的两个读到过车站的），\n"
+        "                          每个车次一行，\n"
         "                          以制表符分隔：类别（新增、停开、改号、改始发终到、改停站、改点）、\n"
         "                          车次、原车次、始发站、终到站、原始发站、原终到站、变化、车站数；\n"
         "                          只比较两个扫描都读取成功的车站；给出 -o 时另写\n"
         "                          “全网变化_先前_后来.xlsx”\n"
         "  --profile               另写“站名_概况.xlsx”：每小时的列车（按类别、按始发/终到/过路）\n"
-        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔\n"
+        "                          及其堆积柱形图，各类首末班、最繁忙时段、最长间隔；\n"
+        "                          与 --sweep 同用时写入 -o 文件夹（须给出 -o）\n"
         "  --sweep 名称 [站名...]  扫描：逐站读取并存档，记下每站的结果；名称已有时续扫——已读的站不再访问，\n"
         "                          失败的站重试，新给的站名加在后面。站名也可用 -f 给出；\n"
         "                          只在给出 -o 时写出每站的文件\n"
@@ -164,11 +171,22 @@ QString help_text()
         "  --max-stations 数目     --discover 时扫描最多的车站数（默认5000）\n"
         "  --sweeps                列出存档中的扫描，以Tab分隔：名称、开始、结束、车站数、已读、失败、未读\n"
         "  --train 车次 [--sweep 名称]\n"
-        "                          列出车次的经停站（默认取最近一次完成的扫描），以Tab分隔：\n"
+        "                          列出车次的经停站（默认取最后开始的、已完成且读到过车站的扫描），\n"
+        "                          以Tab分隔：\n"
         "                          站序、站名、到点、开点、停留、日（0、+1…）；没有的时刻写作----\n"
         "  --between 起站 到站 [--sweep 名称]\n"
         "                          列出先经停起站、后经停到站的车次，按起站开点排列，以Tab分隔：\n"
         "                          车次、起站的开点、到站的到点、历时、始发站、终到站\n"
+        "  --diagram 起站 到站 | 站名 站名 站名... | --line 文件 [--line-name 线路名]\n"
+        "            [--sweep 名称] [--name 线名]\n"
+        "                          从扫描绘制一段线路的运行图（默认取最近一次完成的扫描），在 -o 文件夹写出\n"
+        "                          “线名.pyetgr”（qETRC、pyETRC可打开，CRSim可导入）、“线名_运行图.pdf”\n"
+        "                          和“线名_运行图.svg”；线名默认为“起站-到站”。给两站时按列车的停站\n"
+        "                          找出其间的车站；给三站以上时就用这些车站；线路文件可为每行一站\n"
+        "                          （可用Tab或逗号后接里程）的UTF-8文本、qETRC的线路CSV或\n"
+        "                          qETRC/pyETRC的.pyetgr、.json、.pyetlib。有里程时按里程排列车站，\n"
+        "                          否则按列车在相邻两站间的最短运行时分（标尺）。线路、排列方式和\n"
+        "                          未列入的车站、列车写到标准错误\n"
         "  -h, --help              显示本帮助\n"
         "  -v, --version           显示版本\n"
         "\n"
@@ -178,7 +196,10 @@ QString help_text()
         "130 被中断（可用同一命令续扫）。\n"
         "--compare 的退出码：0 已比较（无论有无变化）；1 有一方无法读取或无法写出；2 用法错误。\n"
         "--network-changes 的退出码：0 已比较；1 扫描不存在或未完成、存档无法读取或无法写出；2 用法错误。\n"
-        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n");
+        "--train、--between 的退出码：0 已列出；1 存档、扫描、车次或车站不存在；2 用法错误。\n"
+        "--diagram 的退出码：0 已写出；1 存档、扫描或车站不存在，线路文件无法使用，线名不能用作文件名，\n"
+        "或文件无法写出；2 用法错误。\n"
+        "例：ostrel-cli --diagram 北京西 郑州东 -o 运行图\n");
 }
 
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
@@ -207,10 +228,14 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     const QCommandLineOption sweeps("sweeps");
     const QCommandLineOption train("train", {}, "number");
     const QCommandLineOption between("between");
+    const QCommandLineOption diagram("diagram");
+    const QCommandLineOption line_file("line", {}, "file");
+    const QCommandLineOption line_name("line-name", {}, "name");
+    const QCommandLineOption name("name", {}, "name");
     const QList<QCommandLineOption> all = {
-        output,       from,     encoding,     page,       combined, delay,        quiet,          help,
-        show_version, compare,  archive,      no_archive, history,  from_archive, changes,        profile,
-        sweep,        discover, max_stations, sweeps,     train,    between,      network_changes};
+        output,       from,    encoding,   page,    combined,        delay,   quiet,     help,      show_version,
+        compare,      archive, no_archive, history, from_archive,    changes, profile,   sweep,     discover,
+        max_stations, sweeps,  train,      between, network_changes, diagram, line_file, line_name, name};
     parser.addOptions(all);
     if (!parser.parse(arguments))
         return usage_error(parse_error(parser, arguments, all));
@@ -228,11 +253,11 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
     options.output_dir = parser.isSet(output) ? parser.value(output) : QDir::currentPath();
     options.quiet = parser.isSet(quiet);
     if (parser.isSet(network_changes)) {
-        const bool other_work = parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) ||
-                                parser.isSet(delay) || parser.isSet(history) || parser.isSet(from_archive) ||
-                                parser.isSet(changes) || parser.isSet(compare) || parser.isSet(train) ||
-                                parser.isSet(between) || parser.isSet(sweep) || parser.isSet(sweeps) ||
-                                parser.isSet(discover) || parser.isSet(max_stations) || parser.isSet(profile);
+        const bool other_work =
+            parser.isSet(from) || parser.isSet(page) || parser.isSet(combined) || parser.isSet(delay) ||
+            parser.isSet(history) || parser.isSet(from_archive) || parser.isSet(changes) || parser.isSet(compare) ||
+            parser.isSet(train) || parser.isSet(between) || parser.isSet(sweep) || parser.isSet(sweeps) ||
+            parser.isSet(discover) || parser.isSet(max_stations) || parser.isSet(profile) || parser.isSet(diagram);
         if (const auto error = network_changes_usage_error(parser.positionalArguments(), other_work))
             return usage_error(*error);
         if (parser.isSet(archive) && parser.value(archive).isEmpty())
@@ -246,6 +271,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& vers
         line.options = std::move(options);
         return line;
     }
+    if (std::optional<QString> reason = take_diagram_options(parser, options))
+        return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (std::optional<QString> reason = take_route_options(parser, options))
         return reason->isEmpty() ? CommandLine{std::move(options), {}, {}, 0} : usage_error(*reason);
     if (parser.isSet(compare)) {

@@ -38,6 +38,12 @@ struct Options {
     // (else the latest finished one).
     QString train;
     QStringList between;
+    // --diagram: a line's 运行图 from the sweep: stations holds FROM TO or the line's stations, unless line_file
+    // names a line file (and line_name one of its lines); diagram_name names the files, "FROM-TO" when empty.
+    bool diagram = false;
+    QString line_file;
+    QString line_name;
+    QString diagram_name;
 };
 
 // What the command line asks for: a run, or an answer printed at once with its exit status.

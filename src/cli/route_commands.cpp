@@ -114,6 +114,12 @@ int print_between(StoredRoutes& routes, const Options& options, const QString& s
     print(stdout, between_lines(trains, options.between[0], options.between[1]));
     for (const TrainBetween& t : trains)
         print_problems(*t.route);
+    // A train calling at both is never passed over in silence: where its order there is unsure, it is named.
+    for (const Route* route : trains_unsure_between(*book, from, to)) {
+        print(stderr, QStringLiteral("%1：经停%2和%3，但两站的先后无法确定，未列出\n")
+                          .arg(text(route->numbers()), options.between[0], options.between[1]));
+        print_problems(*route);
+    }
     return 0;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station_list.h"
 
-#include "cli/unreadable.h"
+#include "cli/capped_file.h"
 #include "lookup/charset_decoder.h"
+#include "lookup/page_size_cap.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <vector>
 
@@ -47,6 +47,15 @@ bool is_sensible_name(const QString& name)
     return has_word;
 }
 
+// Byte-order marks opening a line, as where lists were joined, are no part of a name.
+QString without_leading_marks(QString text)
+{
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar::ByteOrderMark)
+        ++marks;
+    return text.remove(0, marks);
+}
+
 std::optional<QString> decoded_line(const QByteArray& line, ListEncoding encoding)
 {
     if (encoding == ListEncoding::Gbk) {
@@ -56,11 +65,11 @@ std::optional<QString> decoded_line(const QByteArray& line, ListEncoding encodin
         if (text.contains(QChar::ReplacementCharacter) || !text.endsWith(u'\n'))
             return std::nullopt;
         text.chop(1);
-        return text;
+        return without_leading_marks(text);
     }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(line);
-    return decoder.hasError() ? std::nullopt : std::optional(text);
+    const QString text = decoder.decode(line);
+    return decoder.hasError() ? std::nullopt : std::optional(without_leading_marks(text));
 }
 
 // Neither encoding puts a line feed byte inside a character, so the lines split before decoding.
@@ -93,13 +102,14 @@ std::optional<QStringList> marked_names(const QByteArray& bytes, QStringConverte
     const QStringList lines = text.split(u'\n');
     QStringList names;
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        if (lines[index].contains(QChar::ReplacementCharacter)) {
+        const QString line = without_leading_marks(lines[index]);
+        if (line.contains(QChar::ReplacementCharacter)) {
             error = QStringLiteral("第%1行不是有效的%2文本")
                         .arg(index + 1)
                         .arg(QString::fromLatin1(QStringConverter::nameForEncoding(encoding)));
             return std::nullopt;
         }
-        if (const QString name = lines[index].trimmed(); !name.isEmpty())
+        if (const QString name = line.trimmed(); !name.isEmpty())
             names.append(name);
     }
     return names;
@@ -159,13 +169,13 @@ std::optional<QStringList> station_names(const QByteArray& bytes, ListEncoding e
 
 std::optional<QStringList> read_station_list(const QString& path, ListEncoding encoding, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法读取站名文件 %1：%2").arg(path, why_unreadable(path));
+    QString reason;
+    const std::optional<QByteArray> bytes = read_capped_file(path, kPageSizeCap, reason);
+    if (!bytes) {
+        error = QStringLiteral("无法读取站名文件 %1：%2").arg(path, reason);
         return std::nullopt;
     }
-    QString reason;
-    auto names = station_names(file.readAll(), encoding, reason);
+    auto names = station_names(*bytes, encoding, reason);
     if (!names)
         error = QStringLiteral("站名文件 %1 %2").arg(path, reason);
     return names;

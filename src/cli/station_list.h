@@ -21,7 +21,7 @@ std::optional<ListEncoding> list_encoding_named(const QString& name);
 // makes sense; `error` then names the line.
 std::optional<QStringList> station_names(const QByteArray& bytes, ListEncoding encoding, QString& error);
 
-// The same for a file; a file that cannot be read is an error too.
+// The same for a file; a file that cannot be read, or holds more than a page may, is an error too.
 std::optional<QStringList> read_station_list(const QString& path, ListEncoding encoding, QString& error);
 
 } // namespace ostrel::cli

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace ostrel::cli {
@@ -92,14 +93,16 @@ int run_sweep(const Options& options, const QString& source_url, int argc, char*
     const std::optional<SweepInfo> sweep = existing ? existing : archive->open_sweep(options.sweep, error);
     if (!sweep)
         return fail(QStringLiteral("无法开始扫描：%1").arg(error));
-    QLockFile lock(lock_path(path, sweep->id));
+    // Beside the file itself, however its path was typed: through a link, it is still the same sweep.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString locked = lock_path(canonical.isEmpty() ? path : canonical, sweep->id);
+    QLockFile lock(locked);
     // Only a holder that is gone makes the lock stale, however long a sweep takes.
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         if (lock.error() == QLockFile::LockFailedError)
             return fail(held_by_another(lock, sweep->name));
-        return fail(
-            QStringLiteral("无法在存档旁建立扫描的锁文件%1").arg(QDir::toNativeSeparators(lock_path(path, sweep->id))));
+        return fail(QStringLiteral("无法在存档旁建立扫描的锁文件%1").arg(QDir::toNativeSeparators(locked)));
     }
     return run_locked(options, source_url, *archive, *sweep);
 }

@@ -2,6 +2,7 @@
 #include "export/safe_file.h"
 
 #include "export/file_system_rules.h"
+#include "export/temporary_files.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -23,16 +24,9 @@ std::error_code last_stream_error()
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-std::filesystem::path unused_path_beside(const std::filesystem::path& target)
+std::filesystem::path random_path_beside(const std::filesystem::path& target)
 {
-    for (;;) {
-        const QString name =
-            QStringLiteral(".ostrel-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        std::filesystem::path candidate = target.parent_path() / to_path(name);
-        std::error_code ignored;
-        if (!std::filesystem::exists(candidate, ignored))
-            return candidate;
-    }
+    return target.parent_path() / to_path(temporary_file_name(QRandomGenerator::system()->generate64()));
 }
 
 } // namespace
@@ -40,8 +34,8 @@ std::filesystem::path unused_path_beside(const std::filesystem::path& target)
 std::string describe_os_error(std::error_code error, const QString& file_name)
 {
     // Other system messages come in the locale's 8-bit encoding (the ANSI code page on Windows).
-    const QString text = is_access_refusal(error) ? QStringLiteral("Permission denied")
-                                                               : QString::fromLocal8Bit(error.message());
+    const QString text =
+        is_access_refusal(error) ? QStringLiteral("Permission denied") : QString::fromLocal8Bit(error.message());
     return (text + QStringLiteral(": '") + file_name + u'\'').toStdString();
 }
 
@@ -69,17 +63,22 @@ std::optional<std::string> ReplacingFile::open()
         if (!probe)
             return describe(last_stream_error());
     }
-    const std::filesystem::path candidate = unused_path_beside(target_);
-    // Tracked before it exists, so that no moment leaves it behind untracked.
-    pending_.set(candidate);
-    errno = 0;
-    std::ofstream created(candidate, std::ios::binary | std::ios::trunc);
-    if (!created) {
-        pending_.clear();
-        return describe(last_stream_error());
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    remove_abandoned_temporary_files(folder);
+    for (;;) {
+        const std::filesystem::path candidate = random_path_beside(target_);
+        // Tracked before it exists, so that no moment leaves it behind untracked.
+        pending_.set(candidate);
+        const std::error_code error = held_.create(candidate);
+        if (error == std::errc::file_exists)
+            continue;
+        if (error) {
+            pending_.clear();
+            return describe(error);
+        }
+        temporary_ = candidate;
+        return std::nullopt;
     }
-    temporary_ = candidate;
-    return std::nullopt;
 }
 
 QString ReplacingFile::temporary_path() const
@@ -118,6 +117,7 @@ std::optional<std::string> ReplacingFile::commit()
         return describe(error);
     committed_ = true;
     pending_.clear();
+    held_.release();
     return std::nullopt;
 }
 

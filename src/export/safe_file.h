@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "export/held_file.h"
 #include "export/pending_files.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ std::string describe_os_error(std::error_code error, const QString& file_name);
 
 // A file written under a temporary name beside its target and renamed over the target only when complete, so a
 // failed or interrupted write never leaves a half-written file nor destroys the old one. The temporary file is
-// removed unless committed.
+// removed unless committed; one that a killed process left behind is removed by a later open() in its folder.
 //
 // Plain C++ streams and std::filesystem rather than QSaveFile: Qt reports Windows failures only as localized text,
 // and a file held open by a spreadsheet application must still be told apart as a refusal of access.
@@ -46,6 +47,7 @@ private:
     QString file_name_;
     bool committed_ = false;
     PendingFile pending_;
+    HeldFile held_; // from creation to the rename: a sweep by another process then leaves the file alone
 };
 
 // Replaces the file at target_path with bytes, or leaves it as it was.

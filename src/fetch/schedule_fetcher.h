@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lookup/fetch_result.h"
+#include "lookup/page_size_cap.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -24,7 +25,7 @@ public:
     ~ScheduleFetcher() override;
 
     void set_deadline(std::chrono::milliseconds deadline); // whole request, default 20 s
-    void set_body_cap(qint64 bytes);                       // default 8 MiB; abort past it
+    void set_body_cap(qint64 bytes);                       // default kPageSizeCap; abort past it
     void start(const QUrl& url);                           // a request still running is abandoned silently
     void abort(); // abandons silently: no finished() afterwards; safe at any time
     bool busy() const { return reply_ != nullptr; }
@@ -42,7 +43,7 @@ private:
     QNetworkReply* reply_ = nullptr;
     QTimer deadline_timer_;
     std::chrono::milliseconds deadline_{std::chrono::seconds(20)};
-    qint64 body_cap_ = 8 * 1024 * 1024;
+    qint64 body_cap_ = kPageSizeCap;
     QByteArray body_;
 };
 

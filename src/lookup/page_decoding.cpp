@@ -2,20 +2,18 @@
 #include "lookup/page_decoding.h"
 
 #include "lookup/charset_decoder.h"
+#include "lookup/declared_charset.h"
 
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace ostrel {
 namespace {
 
-// Pages declare their character set in the head; 4 KiB leaves room for a long head of scripts and styles.
-constexpr qsizetype kDeclarationWindow = 4096;
 // The body is decoded whole: a character cut off at its end is invalid, not one waiting for more bytes.
 constexpr auto kWholeBody = QStringConverter::Flag::Stateless;
 
@@ -37,79 +35,6 @@ QByteArray header_charset(const QByteArray& content_type)
     }
     return {};
 }
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_word(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool is_name(char c)
-{
-    return is_word(c) || c == '.' || c == ':' || c == '+' || c == '-';
-}
-
-// Whether `text` has the lower-case ASCII `word` at `at`, letters in any case.
-bool has_word_at(std::string_view text, std::size_t at, std::string_view word)
-{
-    if (text.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if ((text[at + i] | 0x20) != word[i])
-            return false;
-    return true;
-}
-
-std::size_t skip_spaces(std::string_view text, std::size_t at)
-{
-    while (at < text.size() && is_space(text[at]))
-        ++at;
-    return at;
-}
-
-// The name declared by a charset attribute starting at `at`; empty when it declares none.
-std::string_view charset_value(std::string_view text, std::size_t at)
-{
-    at = skip_spaces(text, at + std::string_view("charset").size());
-    if (at == text.size() || text[at] != '=')
-        return {};
-    at = skip_spaces(text, at + 1);
-    if (at < text.size() && (text[at] == '"' || text[at] == '\''))
-        at = skip_spaces(text, at + 1);
-    std::size_t end = at;
-    while (end < text.size() && is_name(text[end]))
-        ++end;
-    return text.substr(at, end - at);
-}
-
-} // namespace
-
-// The name captured by the first match of `<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:+-]+)` (ASCII classes, letters
-// in any case), found by hand: compiling that expression took longer than checking the whole page's encoding.
-QByteArray page_declared_charset(QByteArrayView body)
-{
-    const std::string_view head(body.data(), static_cast<std::size_t>(std::min(body.size(), kDeclarationWindow)));
-    for (std::size_t tag = 0; tag < head.size(); ++tag) {
-        if (head[tag] != '<' || !has_word_at(head, tag + 1, "meta"))
-            continue;
-        // "<meta" must end there: "<metadata" is another element.
-        for (std::size_t at = tag + 5; at < head.size() && head[at] != '>'; ++at) {
-            if (at == tag + 5 && is_word(head[at]))
-                break;
-            if (!has_word_at(head, at, "charset"))
-                continue;
-            if (const std::string_view name = charset_value(head, at); !name.empty())
-                return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
-        }
-    }
-    return {};
-}
-
-namespace {
 
 QByteArray meta_charset(const QByteArray& body)
 {

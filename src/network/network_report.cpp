@@ -36,13 +36,14 @@ std::optional<SweepInfo> finished_sweep(Archive& archive, const QString& name, Q
     return sweep;
 }
 
-// The latest two finished, the earlier first.
+// The latest two finished, the earlier first, in the order begun: an older sweep finished again stays the earlier.
 std::optional<std::pair<SweepInfo, SweepInfo>> latest_two(Archive& archive, QString& error)
 {
-    std::vector<SweepInfo> finished = archive.sweeps(error);
+    std::vector<SweepInfo> finished = archive.sweeps(error); // in the order begun
     if (!error.isEmpty())
         return std::nullopt;
-    std::erase_if(finished, [](const SweepInfo& sweep) { return !sweep.finished_at.isValid(); });
+    // One that read no station describes no network to compare.
+    std::erase_if(finished, [](const SweepInfo& sweep) { return !sweep.finished_at.isValid() || sweep.done == 0; });
     if (finished.empty()) {
         error = no_finished_sweep_text();
         return std::nullopt;
@@ -51,8 +52,6 @@ std::optional<std::pair<SweepInfo, SweepInfo>> latest_two(Archive& archive, QStr
         error = QStringLiteral("存档中已完成的扫描只有%1个，比较需要两个").arg(finished.size());
         return std::nullopt;
     }
-    std::stable_sort(finished.begin(), finished.end(),
-                     [](const SweepInfo& a, const SweepInfo& b) { return a.finished_at < b.finished_at; });
     return std::pair(finished[finished.size() - 2], finished.back());
 }
 

@@ -119,13 +119,40 @@ bool StoredRoutes::fetch_other_halves(const RouteBook& book, QString& error)
     return fetch(others, error);
 }
 
+// A run over a day that its times leave unsure is ordered by the trains seen at two of its stations, so their calls
+// are fetched too: the pages of its own stations name them, and no other train's run can order its stations.
+bool StoredRoutes::fetch_line_runs(const RouteBook& book, QString& error)
+{
+    std::set<std::string> numbers;
+    for (const Route& route : book.routes()) {
+        if (route.unplaced.empty())
+            continue;
+        std::set<std::string> stations;
+        for (const auto* stops : {&route.stops, &route.unplaced}) {
+            for (const RouteStop& stop : *stops)
+                stations.insert(stop.station);
+        }
+        std::map<std::string, int> seen_at;
+        for (const std::string& station : stations) {
+            const auto records = station_records(station, error);
+            if (!records)
+                return false;
+            for (const std::string& number : numbers_in(*records)) {
+                if (++seen_at[number] == 2)
+                    numbers.insert(number);
+            }
+        }
+    }
+    return fetch(numbers, error);
+}
+
 std::optional<RouteBook> StoredRoutes::book_of(const std::set<std::string>& numbers, QString& error)
 {
     if (!fetch(numbers, error))
         return std::nullopt;
     RouteBook book = build_routes(calls_);
     const std::size_t before = fetched_.size();
-    if (!fetch_other_halves(book, error))
+    if (!fetch_other_halves(book, error) || !fetch_line_runs(book, error))
         return std::nullopt;
     if (fetched_.size() == before)
         return book;
@@ -168,6 +195,39 @@ std::optional<RouteBook> StoredRoutes::routes_between(const std::string& from, c
     for (const TrainRecord& r : *at_to) {
         if (crossing.count({r.start_station, r.end_station}))
             numbers.insert(r.train_no);
+    }
+    return book_of(numbers, error);
+}
+
+std::optional<RouteBook> StoredRoutes::routes_calling_at(const std::vector<std::string>& stations, std::size_t at_least,
+                                                         QString& error)
+{
+    // Numbers seen at one station each under the same start and end: one train may change number between them.
+    std::map<std::pair<std::string, std::string>, std::set<std::string>> by_ends;
+    for (const std::string& station : stations) {
+        const auto records = station_records(station, error);
+        if (!records)
+            return std::nullopt;
+        for (const TrainRecord& r : *records)
+            seen_at_[r.train_no].insert(station);
+    }
+    std::set<std::string> numbers;
+    for (const auto& [number, at] : seen_at_) {
+        if (at.size() >= at_least)
+            numbers.insert(number);
+    }
+    if (at_least > 1) {
+        for (const auto& [station, records] : records_) {
+            for (const TrainRecord& r : records) {
+                const auto seen = seen_at_.find(r.train_no);
+                if (seen != seen_at_.end() && seen->second.size() < at_least)
+                    by_ends[{r.start_station, r.end_station}].insert(r.train_no);
+            }
+        }
+        for (const auto& [ends, halves] : by_ends) {
+            if (halves.size() > 1)
+                numbers.insert(halves.begin(), halves.end());
+        }
     }
     return book_of(numbers, error);
 }

@@ -37,6 +37,11 @@ public:
     std::optional<Route> route(const std::string& train_no, QString& error);
     // The routes of every train that may call at `from` and later at `to`, for trains_between.
     std::optional<RouteBook> routes_between(const std::string& from, const std::string& to, QString& error);
+    // The routes of every train seen at `at_least` of `stations` (and of those asked for before), by their pages,
+    // with the trains that may change number between two of them: each station's numbers are fetched once, so a
+    // line can be asked for station by station. Nothing when the archive fails.
+    std::optional<RouteBook> routes_calling_at(const std::vector<std::string>& stations, std::size_t at_least,
+                                               QString& error);
     // Whether the station has a read here, of those asked about so far.
     bool was_read(const std::string& station) const { return read_stations_.count(station) > 0; }
 
@@ -46,6 +51,7 @@ private:
     std::optional<std::vector<TrainRecord>> station_records(const std::string& station, QString& error);
     std::optional<std::vector<TrainRecord>> stored_records(const std::string& station, QString& error);
     bool fetch_other_halves(const RouteBook& book, QString& error);
+    bool fetch_line_runs(const RouteBook& book, QString& error);
     std::optional<RouteBook> book_of(const std::set<std::string>& numbers, QString& error);
 
     Archive& archive_;
@@ -55,6 +61,7 @@ private:
     std::optional<std::map<std::string, qint64>> sweep_reads_; // station to its read in the sweep, once asked
     std::map<std::string, std::vector<TrainRecord>> records_;  // by station, once read
     std::set<std::string> read_stations_;
+    std::map<std::string, std::set<std::string>> seen_at_; // number to the stations asked about that list it
 };
 
 } // namespace ostrel

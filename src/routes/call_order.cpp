@@ -3,6 +3,8 @@
 
 #include "compare/schedule_comparison.h"
 #include "model/text_order.h"
+#include "routes/day_readings.h"
+#include "routes/station_order.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,6 +20,8 @@ constexpr int kDay = 24 * 60;
 // A call with its times read: where it sits on the clock, and how long it stays.
 struct Timed {
     const StationCall* call = nullptr;
+    std::string_view arrival_text; // as the page writes it; "----" for the half a returning train's row does not show
+    std::string_view departure_text;
     bool starts = false;
     bool ends = false;
     std::optional<int> arrival; // minutes of day; the start's arrival and the end's departure do not count
@@ -33,22 +37,46 @@ struct Slot {
     int to = 0;
 };
 
-std::optional<Timed> timed(const StationCall& call, std::string_view start, std::string_view end)
+Timed timed_as(const StationCall& call, bool starts, bool ends)
 {
     Timed t;
     t.call = &call;
-    t.starts = call.station == start;
-    t.ends = !t.starts && call.station == end;
+    t.arrival_text = call.record.pass_arrival_time;
+    t.departure_text = call.record.pass_departure_time;
+    t.starts = starts;
+    t.ends = ends;
     if (!t.starts)
-        t.arrival = minutes_of_day(call.record.pass_arrival_time);
+        t.arrival = minutes_of_day(t.arrival_text);
     if (!t.ends)
-        t.departure = minutes_of_day(call.record.pass_departure_time);
-    if (!t.arrival && !t.departure)
-        return std::nullopt;
-    t.clock = t.arrival.value_or(*t.departure);
+        t.departure = minutes_of_day(t.departure_text);
+    t.clock = t.arrival.value_or(t.departure.value_or(0));
     if (t.arrival && t.departure)
         t.dwell = (*t.departure - *t.arrival + kDay) % kDay;
     return t;
+}
+
+// A call with its times read; two for a train that returns to where it started and whose page shows that station
+// once with both times (the departure starts the run, the arrival ends it); none without a readable time.
+std::vector<Timed> timed(const StationCall& call, std::string_view start, std::string_view end)
+{
+    std::vector<Timed> found;
+    if (call.station == start && call.station == end) {
+        Timed leaves = timed_as(call, true, false);
+        Timed returns = timed_as(call, false, true);
+        if (leaves.departure && returns.arrival) {
+            leaves.arrival_text = kNoTime;
+            returns.departure_text = kNoTime;
+        }
+        for (Timed* t : {&leaves, &returns}) {
+            if (t->departure || t->arrival)
+                found.push_back(*t);
+        }
+        return found;
+    }
+    Timed t = timed_as(call, call.station == start, call.station != start && call.station == end);
+    if (t.arrival || t.departure)
+        found.push_back(t);
+    return found;
 }
 
 int after(int clock, int cut)
@@ -106,7 +134,7 @@ Slot slot(const Timed& t, int cut)
 struct Reading {
     std::vector<Slot> kept;
     std::vector<const Timed*> unfit;
-    std::vector<const Timed*> either_day;
+    std::vector<const Timed*> unsure_day;
 };
 
 bool slot_before(const Slot& a, const Slot& b)
@@ -157,23 +185,25 @@ int end_offset(const Ends& ends, int cut)
     return offset == 0 && ends.start ? kDay : offset;
 }
 
-// One reading of the run: within one day (days 0), or with the end in the second day (days 1), where the calls
-// earlier on the clock than the end's arrival could be in either day.
-Reading read_run(const std::vector<Timed>& calls, int cut, int days)
+std::vector<const Timed*> middle_of(const std::vector<Timed>& calls, const Ends& ends)
+{
+    std::vector<const Timed*> middle;
+    for (const Timed& t : calls) {
+        if (&t != ends.start && &t != ends.end)
+            middle.push_back(&t);
+    }
+    return middle;
+}
+
+// The reading within one day.
+Reading read_day(const std::vector<Timed>& calls, int cut)
 {
     const Ends ends = ends_of(calls);
-    const int last = ends.end ? end_offset(ends, cut) + days * kDay : std::numeric_limits<int>::max();
+    const int last = ends.end ? end_offset(ends, cut) : std::numeric_limits<int>::max();
     Reading reading;
     std::vector<Slot> middle;
-    for (const Timed& t : calls) {
-        if (&t == ends.start || &t == ends.end)
-            continue;
-        const Slot s = slot(t, cut);
-        if (days > 0 && s.from <= last - days * kDay)
-            reading.either_day.push_back(&t);
-        else
-            middle.push_back(s);
-    }
+    for (const Timed* t : middle_of(calls, ends))
+        middle.push_back(slot(*t, cut));
     if (ends.start)
         reading.kept.push_back(slot(*ends.start, cut));
     chain(std::move(middle), ends.start ? 0 : std::numeric_limits<int>::min(), last, reading);
@@ -182,14 +212,52 @@ Reading read_run(const std::vector<Timed>& calls, int cut, int days)
     return reading;
 }
 
-Reading best_reading(const std::vector<Timed>& calls, int cut)
+// A run over a day shows itself by a call leaving later in the day than the end arrives.
+bool past_a_day(const std::vector<Timed>& calls, int cut)
 {
-    Reading one_day = read_run(calls, cut, 0);
     const Ends ends = ends_of(calls);
-    if (one_day.unfit.empty() || !ends.start || !ends.end)
-        return one_day;
-    Reading two_days = read_run(calls, cut, 1);
-    return two_days.kept.size() > one_day.kept.size() ? two_days : one_day;
+    if (!ends.start || !ends.end)
+        return false;
+    const int last = end_offset(ends, cut);
+    const auto middle = middle_of(calls, ends);
+    return std::any_of(middle.begin(), middle.end(), [&](const Timed* t) { return slot(*t, cut).to > last; });
+}
+
+// Every reading of a run over a day: the start, the calls and the end whose time all readings share (in order),
+// and those they place differently, named.
+Reading read_days(const std::vector<Timed>& calls, int cut, const StationOrder* order)
+{
+    const Ends ends = ends_of(calls);
+    const std::vector<const Timed*> middle = middle_of(calls, ends);
+    std::vector<DayCall> timed_calls;
+    std::vector<std::string_view> stations;
+    for (const Timed* t : middle) {
+        timed_calls.push_back({after(t->clock, cut), t->dwell});
+        stations.push_back(t->call->station);
+    }
+    const int end_from = after(ends.end->clock, cut);
+    DayReadings readings;
+    if (order && !order->empty())
+        readings = day_readings(timed_calls, end_from,
+                                order->before(ends.start->call->station, ends.end->call->station, stations));
+    if (!readings.any())
+        readings = day_readings(timed_calls, end_from, {});
+    Reading reading;
+    reading.kept.push_back(slot(*ends.start, cut));
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (readings.from[i].size() == 1) {
+            const int from = *readings.from[i].begin();
+            reading.kept.push_back({middle[i], from, from + middle[i]->dwell});
+        } else {
+            reading.unsure_day.push_back(middle[i]);
+        }
+    }
+    if (readings.end.size() == 1)
+        reading.kept.push_back({ends.end, *readings.end.begin(), *readings.end.begin()});
+    else
+        reading.unsure_day.push_back(ends.end);
+    std::sort(reading.kept.begin(), reading.kept.end(), slot_before);
+    return reading;
 }
 
 std::optional<int> at(const std::optional<int>& time, int cut, int offset)
@@ -205,33 +273,39 @@ RouteStop stop_of(const Slot& s, int cut)
     const TrainRecord& record = t.call->record;
     return {t.call->station,
             record.train_no,
-            record.pass_arrival_time,
-            record.pass_departure_time,
+            std::string(t.arrival_text),
+            std::string(t.departure_text),
             at(t.arrival, cut, s.from),
             at(t.departure, cut, s.to)};
 }
 
-std::string stations(std::vector<const Timed*> calls)
+// The calls in code-point order of station, each once: a returning train's one row may be both ends of a run.
+std::vector<const Timed*> each_call_once(std::vector<const Timed*> calls)
 {
-    std::sort(calls.begin(), calls.end(),
-              [](const Timed* a, const Timed* b) { return code_point_less(a->call->station, b->call->station); });
-    std::string text;
-    for (const Timed* t : calls)
-        text += (text.empty() ? "" : "、") + t->call->station;
-    return text;
+    std::sort(calls.begin(), calls.end(), [](const Timed* a, const Timed* b) {
+        if (a->call->station != b->call->station)
+            return code_point_less(a->call->station, b->call->station);
+        return std::less<const StationCall*>()(a->call, b->call);
+    });
+    calls.erase(
+        std::unique(calls.begin(), calls.end(), [](const Timed* a, const Timed* b) { return a->call == b->call; }),
+        calls.end());
+    return calls;
 }
 
-void report(std::string_view label, const std::vector<const Timed*>& calls, std::string_view what,
+void report(std::string_view label, const std::vector<const Timed*>& left_out, std::string_view what,
             PlacedCalls& placed)
 {
-    if (calls.empty())
+    if (left_out.empty())
         return;
-    placed.problems.push_back(std::string(label) + "：" + stations(calls) + std::string(what));
-    for (const Timed* t : calls) {
+    std::string text;
+    for (const Timed* t : each_call_once(left_out)) {
+        text += (text.empty() ? "" : "、") + t->call->station;
         const TrainRecord& record = t->call->record;
         placed.unplaced.push_back(
             {t->call->station, record.train_no, record.pass_arrival_time, record.pass_departure_time, {}, {}});
     }
+    placed.problems.push_back(std::string(label) + "：" + text + std::string(what));
 }
 
 void sort_unplaced(std::vector<RouteStop>& stops)
@@ -246,30 +320,31 @@ void sort_unplaced(std::vector<RouteStop>& stops)
 } // namespace
 
 PlacedCalls place_calls(std::string_view label, std::span<const StationCall* const> calls, std::string_view start,
-                        std::string_view end)
+                        std::string_view end, const StationOrder* order)
 {
     PlacedCalls placed;
     std::vector<Timed> readable;
     std::vector<Timed> unreadable;
     for (const StationCall* call : calls) {
-        auto t = timed(*call, start, end);
-        if (t)
-            readable.push_back(*t);
-        else
+        std::vector<Timed> t = timed(*call, start, end);
+        if (t.empty())
             unreadable.emplace_back().call = call;
+        readable.insert(readable.end(), t.begin(), t.end());
     }
     std::vector<const Timed*> no_time;
     for (const Timed& t : unreadable)
         no_time.push_back(&t);
     report(label, no_time, "的页面上没有可读的时刻", placed);
-    if (readable.empty())
+    if (readable.empty()) {
+        sort_unplaced(placed.unplaced);
         return placed;
+    }
     const int cut = cut_of(readable);
-    const Reading reading = best_reading(readable, cut);
+    const Reading reading = past_a_day(readable, cut) ? read_days(readable, cut, order) : read_day(readable, cut);
     for (const Slot& s : reading.kept)
         placed.stops.push_back(stop_of(s, cut));
     report(label, reading.unfit, "的时刻无法与其他车站排成一个顺序", placed);
-    report(label, reading.either_day, "的时刻在运行的第一天还是第二天无法确定（全程超过24小时）", placed);
+    report(label, reading.unsure_day, "的时刻在运行的第几天无法确定（全程超过24小时）", placed);
     sort_unplaced(placed.unplaced);
     return placed;
 }

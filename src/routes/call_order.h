@@ -11,6 +11,8 @@
 
 namespace ostrel {
 
+class StationOrder;
+
 struct PlacedCalls {
     std::vector<RouteStop> stops;      // in order along the run
     std::vector<std::string> problems; // the calls left out, and why
@@ -18,8 +20,9 @@ struct PlacedCalls {
 };
 
 // One train's calls laid out in order along its run, given the start and end station its pages agree on (the rules
-// are stated with build_routes). `label` is the number the problems name.
+// are stated with build_routes). `label` is the number the problems name. `order`, where given, is what other
+// trains show of the order of stations, for a run over a day.
 PlacedCalls place_calls(std::string_view label, std::span<const StationCall* const> calls, std::string_view start,
-                        std::string_view end);
+                        std::string_view end, const StationOrder* order = nullptr);
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "model/text_order.h"
 #include "routes/second_numbers.h"
 #include "routes/single_route.h"
+#include "routes/station_order.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -46,6 +47,18 @@ std::vector<NumberedRoute> calls_by_number(std::span<const StationCall> calls)
     return numbers;
 }
 
+// A run over a day whose calls its times leave unsure is placed again by the order the day runs give its stations.
+void place_by_station_order(std::vector<NumberedRoute>& numbers)
+{
+    StationOrder order;
+    for (const NumberedRoute& n : numbers)
+        order.add_run(n.route);
+    for (NumberedRoute& n : numbers) {
+        if (!n.route.unplaced.empty() && !order.empty())
+            n.route = single_route(n.calls.front()->record.train_no, n.calls, &order);
+    }
+}
+
 } // namespace
 
 RouteBook build_routes(std::span<const StationCall> calls)
@@ -53,6 +66,7 @@ RouteBook build_routes(std::span<const StationCall> calls)
     std::vector<NumberedRoute> numbers = calls_by_number(calls);
     for (NumberedRoute& n : numbers)
         n.route = single_route(n.calls.front()->record.train_no, n.calls);
+    place_by_station_order(numbers);
     join_second_numbers(numbers);
     std::vector<Route> routes;
     routes.reserve(numbers.size());

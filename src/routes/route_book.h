@@ -39,10 +39,17 @@ private:
 //   between two calls' times. A call sits at its arrival, or its departure where it has none; a stop's departure is
 //   its arrival plus the dwell. A call whose times cannot follow the one before it (its arrival before that one's
 //   departure) is left out and reported: the calls kept are the most that fit one order.
-// - Runs over 24 hours: with both ends read, the end arriving earlier on the clock than other calls depart means
-//   the run may last into a second day. That reading is taken when it keeps more calls than the one-day reading:
-//   the end goes to the second day, the calls later on the clock than the end's arrival stay in the first, and the
-//   calls earlier on it could be in either day: they are left out and reported. Nothing is placed beyond 48 hours.
+// - Runs over 24 hours: with both ends read, a call leaving later on the clock than the end arrives means the run
+//   lasts into another day. A reading is then an order of the calls in which each arrives no earlier than the one
+//   before leaves and within a day of it, the end last, within 72 hours of the start (past the longest runs there
+//   are). The runs of other trains that leave no doubt (within a day, every call placed) order the stations along
+//   their lines: a run calling at two stations of known order orients itself, either way, and orders the others it
+//   calls at, seeded by the start coming first and the end last. A call (or the end) whose time every reading
+//   allowed by the times and that order shares is placed at it; any other is left out and named as unsure. Where
+//   that order allows no reading at all, the times alone decide.
+// - A train returning to its start: where the station's page lists it twice, the row with a departure starts the
+//   run and the one with an arrival ends it; where it lists it once with both times, the departure starts the run
+//   and the arrival ends it.
 // - One train under two numbers: a number seen where the train starts but not where it ends, and another seen where
 //   it ends but not where it starts, with the same start and end, the same times at every station both are seen
 //   at, at most one such station, and every call of the first before every call of the second on one clock. The
@@ -52,8 +59,8 @@ private:
 // page's rows). The result does not depend on the calls' order.
 RouteBook build_routes(std::span<const StationCall> calls);
 
-// One train's route from the calls of its number (other numbers' calls are ignored), without looking for a second
-// number; nothing when no call has it.
+// One train's route from the calls of its number (other numbers' calls are ignored, for a second number and for the
+// order of stations alike); nothing when no call has it.
 std::optional<Route> build_route(std::string_view train_no, std::span<const StationCall> calls);
 
 } // namespace ostrel

@@ -79,11 +79,16 @@ std::optional<Route> joined_route(const NumberedRoute& first, const NumberedRout
     return route;
 }
 
+// In code-point order, so that the text does not depend on the order the calls came in.
 std::string numbers_text(const std::vector<NumberedRoute>& numbers, const std::vector<std::size_t>& which)
 {
-    std::string text;
+    std::vector<std::string_view> names;
     for (std::size_t i : which)
-        text += (text.empty() ? "" : "、") + numbers[i].route.train_no;
+        names.push_back(numbers[i].route.train_no);
+    std::sort(names.begin(), names.end(), [](std::string_view a, std::string_view b) { return code_point_less(a, b); });
+    std::string text;
+    for (std::string_view name : names)
+        text += (text.empty() ? "" : "、") + std::string(name);
     return text;
 }
 

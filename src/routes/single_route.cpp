@@ -40,7 +40,7 @@ void drop_repeats(std::vector<const StationCall*>& calls)
 
 } // namespace
 
-Route single_route(std::string_view label, std::vector<const StationCall*> calls)
+Route single_route(std::string_view label, std::vector<const StationCall*> calls, const StationOrder* order)
 {
     drop_repeats(calls);
     Route route;
@@ -48,7 +48,7 @@ Route single_route(std::string_view label, std::vector<const StationCall*> calls
         route.train_no = calls.front()->record.train_no;
     AgreedEndpoint start = agreed_endpoint(label, calls, Endpoint::Start);
     AgreedEndpoint end = agreed_endpoint(label, calls, Endpoint::End);
-    PlacedCalls placed = place_calls(label, calls, start.station, end.station);
+    PlacedCalls placed = place_calls(label, calls, start.station, end.station, order);
     route.start_station = std::move(start.station);
     route.end_station = std::move(end.station);
     route.stops = std::move(placed.stops);

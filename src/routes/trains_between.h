@@ -20,4 +20,8 @@ struct TrainBetween {
 // The trains calling at `from` and later at `to`, by departure time at `from` (time of day), then number.
 std::vector<TrainBetween> trains_between(const RouteBook& book, std::string_view from, std::string_view to);
 
+// The trains calling at both whose route cannot tell whether they go from `from` to `to`, since the day of a call
+// there is unsure: they are named, never passed over. By number.
+std::vector<const Route*> trains_unsure_between(const RouteBook& book, std::string_view from, std::string_view to);
+
 } // namespace ostrel

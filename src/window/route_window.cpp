@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ostrel {
 
@@ -130,6 +131,15 @@ QString RouteWindow::notes(const Route& route, const QString& station) const
     if (!route.second_no.empty()) {
         lines.append(
             QStringLiteral("%1在%2改为%3。").arg(q(route.train_no), q(route.change_station), q(route.second_no)));
+    }
+    // What the route leaves out is said, so that the list is never read as the whole run.
+    const auto here = std::find_if(route.unplaced.begin(), route.unplaced.end(),
+                                   [&](const RouteStop& stop) { return q(stop.station) == station; });
+    if (here != route.unplaced.end() && !route.stop_at(here->station)) {
+        lines.append(
+            QStringLiteral("本站（%1）在%2运行中的位置无法确定，未列入站序。").arg(station, q(route.numbers())));
+    } else if (!route.unplaced.empty()) {
+        lines.append(QStringLiteral("站序未列出%1个车站，原因如下：").arg(route.unplaced.size()));
     }
     for (const std::string& problem : route.problems)
         lines.append(q(problem));
