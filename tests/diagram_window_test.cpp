@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -249,7 +252,7 @@ TEST(DiagramWindow, PaintsTheClassesInTheProfilesColoursOnLightAndDarkThemes)
     }
 }
 
-TEST(DiagramWindow, ExportsThePageAsPngSvgAndPdfWithTheTrainsShown)
+TEST(DiagramWindow, ExportsThePageAsPngSvgAndPdfWithTheTrainsShownAndTheDiagramFileWithAll)
 {
     WorkingFolder folder;
     BoxRecorder boxes;
@@ -257,9 +260,10 @@ TEST(DiagramWindow, ExportsThePageAsPngSvgAndPdfWithTheTrainsShown)
     QTest::mouseClick(f.window.findChild<QCheckBox*>(QStringLiteral("diagram_up")), Qt::LeftButton);
     auto* button = f.window.findChild<QPushButton*>(QStringLiteral("diagram_export"));
     ASSERT_TRUE(button->isEnabled());
-    for (const char* action : {"diagram_export_png", "diagram_export_svg", "diagram_export_pdf"})
+    for (const char* action :
+         {"diagram_export_png", "diagram_export_svg", "diagram_export_pdf", "diagram_export_pyetgr"})
         button->menu()->findChild<QAction*>(QLatin1String(action))->trigger();
-    ASSERT_EQ(boxes.boxes().size(), 3u);
+    ASSERT_EQ(boxes.boxes().size(), 4u);
     for (const auto& box : boxes.boxes())
         EXPECT_EQ(box.text, QStringLiteral("导出成功！"));
 
@@ -270,6 +274,10 @@ TEST(DiagramWindow, ExportsThePageAsPngSvgAndPdfWithTheTrainsShown)
     EXPECT_EQ(pixels_near(png, QColor::fromRgb(kClassColours[1])), 0); // D5 runs 上行 only
     EXPECT_EQ(svg_trains(contents(folder.path(QStringLiteral("京沪段_运行图.svg")))), 3);
     EXPECT_TRUE(contents(folder.path(QStringLiteral("京沪段_运行图.pdf"))).startsWith("%PDF-"));
+    // The diagram file, through the core's writer, holds every train whatever the toggles show.
+    const QJsonDocument file = QJsonDocument::fromJson(contents(folder.path(QStringLiteral("京沪段.pyetgr"))));
+    EXPECT_EQ(file["trains"].toArray().size(), 5);
+    EXPECT_EQ(file["line"]["name"].toString(), QStringLiteral("京沪段"));
 }
 
 TEST(DiagramWindow, ALineNameThatCannotNameAFileIsRefusedAndNothingWritten)

@@ -2,6 +2,7 @@
 #include "window/diagram_window.h"
 
 #include "archive/archive.h"
+#include "diagram/diagram_file.h"
 #include "diagram/diagram_svg.h"
 #include "export/exporter.h"
 #include "export/file_system_rules.h"
@@ -112,6 +113,8 @@ DiagramWindow::DiagramWindow(QString archive_path, QWidget* parent)
     add(QStringLiteral("PNG 图片"), "diagram_export_png", Picture::Png);
     add(QStringLiteral("SVG 矢量图"), "diagram_export_svg", Picture::Svg);
     add(QStringLiteral("PDF（A3 横向）"), "diagram_export_pdf", Picture::Pdf);
+    menu->addSeparator();
+    add(QStringLiteral("运行图文件（qETRC/pyETRC .pyetgr）"), "diagram_export_pyetgr", Picture::DiagramFile);
     export_button->setMenu(menu);
     bottom->addWidget(export_button);
     layout->addLayout(bottom);
@@ -249,10 +252,19 @@ QString DiagramWindow::export_picture(Picture picture, QString& error)
         error = *refusal;
         return {};
     }
-    static const char* const suffixes[] = {"png", "svg", "pdf"};
-    const QString file = name + QStringLiteral("_运行图.") + QLatin1String(suffixes[static_cast<int>(picture)]);
+    static const char* const suffixes[] = {"_运行图.png", "_运行图.svg", "_运行图.pdf", ".pyetgr"};
+    const QString file = name + QString::fromUtf8(suffixes[static_cast<int>(picture)]);
     const QString path = path_in(QDir::currentPath(), file);
-    const QByteArray bytes = picture_bytes(picture);
+    // The diagram file holds every train: the editors have their own filters.
+    std::vector<std::string> left_out;
+    QByteArray bytes;
+    if (picture == Picture::DiagramFile) {
+        diagram::DiagramFile made = diagram::diagram_file(*diagram_);
+        bytes = std::move(made.bytes);
+        left_out = std::move(made.left_out);
+    } else {
+        bytes = picture_bytes(picture);
+    }
     if (bytes.isEmpty()) {
         error = QStringLiteral("无法绘制%1").arg(file);
         return {};
@@ -262,7 +274,18 @@ QString DiagramWindow::export_picture(Picture picture, QString& error)
         error = QString::fromStdString(*failure);
         return {};
     }
+    tell_left_out(left_out);
     return path;
+}
+
+// A train the file cannot hold is named below the diagram, as ostrel-cli names it on standard error.
+void DiagramWindow::tell_left_out(const std::vector<std::string>& trains)
+{
+    QStringList named;
+    for (const std::string& train : trains)
+        named.append(q(train));
+    if (!named.isEmpty())
+        status->setText(QStringLiteral("运行图文件未写入%1趟：%2").arg(named.size()).arg(named.join(u'；')));
 }
 
 void DiagramWindow::export_and_tell(Picture picture)

@@ -21,12 +21,14 @@ class DiagramLinePicker;
 class DiagramView;
 
 // 运行图: a line's train diagram from the latest finished sweep. The line is picked above, the toggles filter the
-// trains, the view paints them, 导出 writes the picture as PNG, SVG or PDF into the working folder. The diagram is
+// trains, the view paints them, 导出 writes the picture as PNG, SVG or PDF, or the diagram file, into the working
+// folder. The diagram is
 // built on a thread of its own, with its own connection to the archive, so the window never waits for it.
 class DiagramWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Picture { Png, Svg, Pdf };
+    // The three pictures, and the diagram file qETRC and pyETRC open (.pyetgr).
+    enum class Picture { Png, Svg, Pdf, DiagramFile };
 
     explicit DiagramWindow(QString archive_path, QWidget* parent = nullptr);
     // Waits for a diagram under way.
@@ -61,6 +63,7 @@ private:
     void show_selection(std::optional<std::size_t> train);
     void export_and_tell(Picture picture);
     QByteArray picture_bytes(Picture picture) const;
+    void tell_left_out(const std::vector<std::string>& trains);
 
     QString archive_path_;
     QProgressBar* progress_ = nullptr;
