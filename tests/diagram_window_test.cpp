@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "diagram_generator.h"
+#include "network_archive.h"
 #include "profile/profile_colours.h"
 #include "support/box_recorder.h"
 #include "support/files.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -332,6 +334,42 @@ TEST(DiagramWindow, PickerAsksForTheLineTypedAndRefusesTooFewStations)
     ASSERT_EQ(chosen.count(), 3);
     EXPECT_EQ(chosen[2][0].value<DiagramChoice>().line_file, QStringLiteral("/somewhere/京沪线.csv"));
     QTRY_COMPARE(finished.count(), 3);
+}
+
+// A line found between its ends in a stored sweep, built on its own thread while the window goes on.
+TEST(DiagramWindow, DrawsALineFoundInAStoredSweepWithoutWaitingForIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("archive.sqlite"));
+    {
+        bench::Network network;
+        network.stations = {"甲", "乙", "丙", "丁"};
+        network.trains = {
+            {"G1", "", 0, "", {{"甲", -1, 480}, {"乙", 510, 512}, {"丙", 540, 542}, {"丁", 580, -1}}},
+            {"G2", "", 0, "", {{"丁", -1, 600}, {"丙", 640, 642}, {"乙", 670, 672}, {"甲", 700, -1}}},
+            {"D3", "", 0, "", {{"乙", -1, 720}, {"丙", 750, -1}}},
+        };
+        QString notice;
+        QString error;
+        const std::unique_ptr<Archive> archive = Archive::open(path, notice);
+        ASSERT_TRUE(archive) << notice.toStdString();
+        ASSERT_TRUE(bench::store_network_sweep(*archive, network, QStringLiteral("全网"), false, error))
+            << error.toStdString();
+    }
+    DiagramWindow window(path);
+    QSignalSpy finished(&window, &DiagramWindow::finished);
+    window.draw(DiagramChoice{{"甲", "丁"}, {}, {}, {}});
+    EXPECT_TRUE(window.busy());
+    EXPECT_EQ(window.picker->from->text(), QStringLiteral("甲"));
+    QTRY_COMPARE(finished.count(), 1);
+    ASSERT_TRUE(window.shown_diagram()) << window.status->text().toStdString();
+    std::vector<std::string> stations;
+    for (const diagram::LineStation& station : window.shown_diagram()->line.line.stations)
+        stations.push_back(station.name);
+    EXPECT_EQ(stations, (std::vector<std::string>{"甲", "乙", "丙", "丁"}));
+    EXPECT_EQ(window.view->drawing().trains.size(), 3u);
+    EXPECT_EQ(window.status->text(), QStringLiteral("4站，共3趟列车，显示3趟"));
+    EXPECT_TRUE(window.export_button->isEnabled());
 }
 
 TEST(DiagramWindow, IsReachedFromTheCompareMenuAndFromARouteWindow)
