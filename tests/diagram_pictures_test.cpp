@@ -173,9 +173,15 @@ TEST(DiagramDrawing, HiddenTrainsAreLeftOutAndLabelsReadOnTheBackground)
     ASSERT_EQ(drawing.trains.size(), 2u);
     EXPECT_EQ(drawing.trains[0].numbers, QStringLiteral("C2001"));
     EXPECT_EQ(drawing.trains[1].numbers, QStringLiteral("G1"));
-    // The C trains' yellow line stays the profile's; its number is darkened until it reads on white.
-    EXPECT_EQ(drawing.trains[0].colour, kClassColours[2]);
-    EXPECT_NE(drawing.trains[0].labels[0].colour, kClassColours[2]);
+    // The C trains' yellow would not show on white: its line and number are darkened in the same hue, to 3:1.
+    // Colours that read already stay the profile's.
+    const std::uint32_t yellow = kClassColours[2];
+    EXPECT_EQ(drawing.trains[0].colour, readable_colour(yellow, 0xFFFFFF, 0x202020));
+    EXPECT_NE(drawing.trains[0].colour, yellow);
+    EXPECT_EQ(drawing.trains[0].labels[0].colour, drawing.trains[0].colour);
+    const QColor darker = QColor::fromRgb(QRgb(drawing.trains[0].colour));
+    EXPECT_NEAR(darker.hueF(), QColor::fromRgb(QRgb(yellow)).hueF(), 0.02);
+    EXPECT_EQ(drawing.trains[1].colour, kClassColours[0]);
     EXPECT_EQ(drawing.trains[1].labels[0].colour, kClassColours[0]);
 }
 
@@ -217,7 +223,7 @@ TEST(DiagramPictures, ACommandLineProgramWritesAnA3VectorPdfAndTheSameDrawingAsS
     ASSERT_NEAR(page.width(), 2481, 1);
     ASSERT_NEAR(page.height(), 1754, 1);
     for (const std::uint32_t colour : kClassColours)
-        EXPECT_GT(pixels_near(page, colour), 100) << std::hex << colour;
+        EXPECT_GT(pixels_near(page, readable_colour(colour, 0xFFFFFF, 0x202020)), 100) << std::hex << colour;
 
     QStringList texts;
     const std::map<QString, SvgTrain> trains = svg_trains(ostrel::testing::contents(svg), texts);
@@ -227,7 +233,7 @@ TEST(DiagramPictures, ACommandLineProgramWritesAnA3VectorPdfAndTheSameDrawingAsS
         found.insert(name);
     EXPECT_EQ(found, numbers);
     EXPECT_EQ(trains.at("Z281/Z284").points, (std::vector<int>{2, 6}));
-    EXPECT_EQ(trains.at("C2001").stroke, QStringLiteral("#f0e442"));
+    EXPECT_EQ(trains.at("G1").stroke, QStringLiteral("#d55e00"));
     EXPECT_EQ(trains.at("Z281/Z284").labels, (QStringList{"Z281", "Z284"}));
     EXPECT_TRUE(texts.contains(QStringLiteral("上海虹桥")));
     EXPECT_TRUE(texts.contains(QStringLiteral("京沪段 运行图")));

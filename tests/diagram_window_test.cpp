@@ -244,10 +244,15 @@ TEST(DiagramWindow, PaintsTheClassesInTheProfilesColoursOnLightAndDarkThemes)
         const QColor background = shot.pixelColor(3, shot.height() / 2);
         EXPECT_EQ(background.lightness() < 128, dark);
         for (const std::uint32_t rgb : kClassColours) {
-            const QColor shown = chart_painting::series_colour(rgb, f.window.view->palette());
+            const QPalette& palette = f.window.view->palette();
+            const QColor lifted = chart_painting::series_colour(rgb, palette);
+            const QColor shown = QColor::fromRgb(
+                QRgb(diagram::readable_colour(lifted.rgb() & 0xFFFFFF, palette.color(QPalette::Base).rgb() & 0xFFFFFF,
+                                              palette.color(QPalette::Text).rgb() & 0xFFFFFF)));
             // One-pixel lines, antialiased: only where they run straight do pixels take the whole colour.
             EXPECT_GT(pixels_near(shot, shown), 8) << dark << std::hex << rgb;
             if (dark) {
+                EXPECT_EQ(shown, lifted); // every lifted colour reads on the dark background
                 EXPECT_NE(shown, QColor::fromRgb(QRgb(rgb)));
             }
         }

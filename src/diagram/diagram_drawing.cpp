@@ -13,8 +13,8 @@ namespace {
 constexpr int kDay = 24 * 60;
 // Caption lines past the placement's; the rest are counted.
 constexpr std::size_t kCaptionNotes = 3;
-// Train numbers want at least this contrast on the background (WCAG's for large text and graphics).
-constexpr double kLabelContrast = 3.0;
+// Trains' lines and numbers want at least this contrast on the background (WCAG's for graphics and large text).
+constexpr double kTrainContrast = 3.0;
 
 QString q(const std::string& text)
 {
@@ -48,15 +48,6 @@ std::uint32_t blend(std::uint32_t from, std::uint32_t to, double share)
         out |= static_cast<std::uint32_t>(std::lround(a + (b - a) * share)) << shift;
     }
     return out;
-}
-
-// The class's colour moved toward the ink until it reads on the background: the yellow of C trains would not.
-std::uint32_t readable_on(std::uint32_t colour, const DrawingStyle& style)
-{
-    std::uint32_t label = colour;
-    for (double share = 0.1; contrast(label, style.background) < kLabelContrast && share <= 1.0; share += 0.1)
-        label = blend(colour, style.ink, share);
-    return label;
 }
 
 struct Timed {
@@ -119,13 +110,14 @@ DrawnTrain draw_train(const Diagram& diagram, std::size_t index, const DrawingSt
     DrawnTrain drawn;
     drawn.train = index;
     drawn.numbers = q(train.numbers);
-    drawn.colour = style.class_colours[static_cast<std::size_t>(train.train_class)];
+    drawn.colour =
+        readable_colour(style.class_colours[static_cast<std::size_t>(train.train_class)], style.background, style.ink);
     for (const DiagramPiece& piece : train.pieces)
         add_wrapped(drawn.paths, timed_points(diagram, piece, plot), plot);
     if (drawn.paths.empty())
         return drawn;
     const double size = style.font_size * 0.8;
-    const std::uint32_t colour = readable_on(drawn.colour, style);
+    const std::uint32_t colour = drawn.colour;
     const auto number = [&](const DiagramCall& call) {
         return q(call.train_no.empty() ? train.numbers : call.train_no);
     };
@@ -239,6 +231,14 @@ void add_texts(DiagramDrawing& drawing, const Diagram& diagram, const DrawingSty
 }
 
 } // namespace
+
+std::uint32_t readable_colour(std::uint32_t colour, std::uint32_t background, std::uint32_t ink)
+{
+    std::uint32_t shown = colour;
+    for (double share = 0.1; contrast(shown, background) < kTrainContrast && share <= 1.0; share += 0.1)
+        shown = blend(colour, ink, share);
+    return shown;
+}
 
 DrawingStyle page_style()
 {

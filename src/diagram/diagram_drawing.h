@@ -55,8 +55,7 @@ struct DiagramDrawing {
 };
 
 // Colours and sizes of one drawing. The class colours come in as the caller shows them (the window lightens them
-// on a dark theme as the profile's charts do); train labels are darkened or lightened from them where they would
-// not read on the background.
+// on a dark theme as the profile's charts do); a train's line and number take readable_colour of its class's.
 struct DrawingStyle {
     QSizeF size{1190.55, 841.89}; // A3 landscape in points
     double font_size = 8;
@@ -68,6 +67,10 @@ struct DrawingStyle {
     // One per train of the diagram; empty: every train.
     std::vector<bool> shown;
 };
+
+// The colour moved toward the ink, keeping its hue, until a thin line or a small number of it reads on the
+// background (3:1): the palette's yellow does not on white.
+std::uint32_t readable_colour(std::uint32_t colour, std::uint32_t background, std::uint32_t ink);
 
 // The style of the files: A3 landscape, on white, in the profile's palette.
 DrawingStyle page_style();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/diagram_filters.h"
 
+#include "diagram/diagram_drawing.h"
 #include "model/qt_text.h"
 #include "profile/profile_colours.h"
 #include "window/chart_painting.h"
@@ -62,7 +63,11 @@ void DiagramFilters::paint_swatches()
         swatch.fill(Qt::transparent);
         QPainter painter(&swatch);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(chart_painting::series_colour(kClassColours[i], palette()), 2.5));
+        // The legend shows each class as the diagram draws its lines.
+        const QRgb shown = diagram::readable_colour(
+            chart_painting::series_colour(kClassColours[i], palette()).rgb() & 0xFFFFFF,
+            palette().color(QPalette::Base).rgb() & 0xFFFFFF, palette().color(QPalette::Text).rgb() & 0xFFFFFF);
+        painter.setPen(QPen(QColor::fromRgb(shown), 2.5));
         painter.drawLine(QPointF(1, side / 2.0), QPointF(side * 2 - 1, side / 2.0));
         painter.end();
         classes[i]->setIcon(QIcon(swatch));
