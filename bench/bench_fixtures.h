@@ -41,5 +41,7 @@ void register_archive_benchmarks(const std::vector<int>& train_counts);
 void register_route_benchmarks(const std::vector<int>& train_counts);
 // A station's trains per hour: counted, its chart painted, its workbook written.
 void register_profile_benchmarks(const std::vector<int>& train_counts);
+// A line of 60 stations and 500 trains: painted, zoomed, panned and pointed at in the window, written as PDF and SVG.
+void register_diagram_benchmarks();
 
 } // namespace ostrel::bench

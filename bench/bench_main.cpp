@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     ostrel::bench::register_archive_benchmarks(train_counts);
     ostrel::bench::register_route_benchmarks(train_counts);
     ostrel::bench::register_profile_benchmarks(train_counts);
+    ostrel::bench::register_diagram_benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

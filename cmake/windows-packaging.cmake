@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The Windows packages, both made from one install tree: a portable zip and an NSIS installer. The tree holds
-# ostrel.exe and ostrel-cli.exe, exactly the DLLs they and the Qt plugins load (found by reading their import tables), the plugins,
+# ostrel.exe, ostrel-cli.exe and ostrel-pdf.exe (ostrel-cli's PDF painter), exactly the DLLs they and the Qt
+# plugins load (found by reading their import tables), the plugins,
 # Qt's Chinese translation and the licences of everything shipped.
 
-install(TARGETS ostrel ostrel-cli RUNTIME DESTINATION .)
+install(TARGETS ostrel ostrel-cli ostrel-pdf RUNTIME DESTINATION .)
 
 # The windows platform, the native style and Schannel TLS; the icon needs no image plugin (PNG is built into Qt).
 set(OSTREL_QT_PLUGINS
@@ -30,7 +31,7 @@ endforeach()
 list(REMOVE_DUPLICATES OSTREL_DLL_FOLDERS)
 install(CODE "
     include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-deploy.cmake)
-    ostrel_deploy_dlls(\"$<TARGET_FILE:ostrel>;$<TARGET_FILE:ostrel-cli>;${OSTREL_PLUGIN_FILES}\" \"${OSTREL_DLL_FOLDERS}\"
+    ostrel_deploy_dlls(\"$<TARGET_FILE:ostrel>;$<TARGET_FILE:ostrel-cli>;$<TARGET_FILE:ostrel-pdf>;${OSTREL_PLUGIN_FILES}\" \"${OSTREL_DLL_FOLDERS}\"
                        \"\${CMAKE_INSTALL_PREFIX}\")
     ostrel_strip_binaries(\"\${CMAKE_INSTALL_PREFIX}\")
 ")

@@ -44,7 +44,7 @@ std::string time_text(FuzzedDataProvider& data)
         return data.ConsumeRandomLengthString(6);
     default: {
         const int minutes = data.ConsumeIntegralInRange(0, 24 * 60 - 1);
-        char text[6];
+        char text[16]; // room for any two ints, so no truncation is warned of
         std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
         return text;
     }

@@ -26,8 +26,8 @@ using testing::Finished;
 using testing::ReadDiagram;
 using testing::ReadRow;
 
-// Until the pictures are drawn on main, ostrel-cli says it cannot write them, after the .pyetgr, and ends with 1.
-constexpr bool kPicturesDrawn = false;
+// ostrel-cli draws the pictures beside the .pyetgr, through ostrel-pdf beside it.
+constexpr bool kPicturesDrawn = true;
 
 constexpr int kDay = 24 * 60;
 

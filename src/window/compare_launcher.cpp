@@ -5,6 +5,7 @@
 #include "compare/train_workbook_reader.h"
 #include "profile/station_profile.h"
 #include "window/changes_window.h"
+#include "window/diagram_launcher.h"
 #include "window/grid_cell.h"
 #include "window/history_window.h"
 #include "window/message_box.h"
@@ -114,6 +115,7 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, TrainL
     add(QStringLiteral("与工作簿比较…"), "compare_workbook", [this] { compare_with_workbook(); });
     menu_->addSeparator();
     add(QStringLiteral("全网变化…"), "compare_network", [this] { open_network_changes(); });
+    add(QStringLiteral("运行图…"), "compare_diagram", [this] { open_diagram(); });
 }
 
 void CompareLauncher::add_to_window(TrainList& list)
@@ -211,6 +213,12 @@ NetworkChangesWindow* CompareLauncher::open_network_changes()
     window->show();
     window->compare({}, {});
     return window;
+}
+
+DiagramWindow* CompareLauncher::open_diagram()
+{
+    // Needs no station read either: it draws what a sweep stored.
+    return open_diagram_window(parent_, archive_);
 }
 
 } // namespace ostrel

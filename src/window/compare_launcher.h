@@ -15,6 +15,7 @@ namespace ostrel {
 
 class ArchiveKeeper;
 class ChangesWindow;
+class DiagramWindow;
 class HistoryWindow;
 class NetworkChangesWindow;
 class TrainList;
@@ -43,7 +44,7 @@ public:
     // Places 比较… in the grid of `parent` and adds the same menu to the list's right-click menu.
     CompareLauncher(QWidget* parent, ArchiveKeeper& archive, TrainList& list, std::function<Current()> current);
 
-    // The three choices, the default first, then the network's changes.
+    // The three choices, the default first, then the network's changes and its diagrams.
     QMenu* menu() const { return menu_; }
     QPushButton* button() const { return button_; }
 
@@ -55,6 +56,8 @@ public:
     ChangesWindow* compare_with_workbook();
     // 全网变化…: the latest two finished sweeps compared, in a window of its own.
     NetworkChangesWindow* open_network_changes();
+    // 运行图…: a line's train diagram from the latest finished sweep, in a window of its own.
+    DiagramWindow* open_diagram();
 
 private:
     void add_to_window(TrainList& list);

@@ -3,6 +3,7 @@
 
 #include "archive/archive_keeper.h"
 #include "route_lookup/stored_routes.h"
+#include "window/diagram_launcher.h"
 #include "window/route_window.h"
 #include "window/train_list.h"
 
@@ -29,16 +30,26 @@ RouteLauncher::RouteLauncher(QWidget* parent, ArchiveKeeper& archive, TrainList&
 
 RouteWindow* RouteLauncher::open_route(const QString& train_no)
 {
+    return open_route_window(parent_, archive_, train_no, station_());
+}
+
+RouteWindow* open_route_window(QWidget* parent, ArchiveKeeper& archive, const QString& train_no, const QString& station)
+{
     StoredRoutes::Found found;
     QString error;
-    archive_.with_archive(
-        [&](Archive& archive, QString& failure) {
-            found = StoredRoutes::latest_route(archive, train_no.toStdString(), failure);
+    archive.with_archive(
+        [&](Archive& opened, QString& failure) {
+            found = StoredRoutes::latest_route(opened, train_no.toStdString(), failure);
         },
         error);
-    auto* window = new RouteWindow(parent_);
+    auto* window = new RouteWindow(parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show_route(train_no, found.route, found.sweep, station_(), error);
+    window->show_route(train_no, found.route, found.sweep, station, error);
+    // The diagram outlives the route window: it belongs to the route window's own parent.
+    QObject::connect(
+        window, &RouteWindow::diagram_requested, window, [parent, &archive](const QString& from, const QString& to) {
+            open_diagram_window(parent, archive, DiagramChoice{{from.toStdString(), to.toStdString()}, {}, {}, {}});
+        });
     window->show();
     window->raise();
     window->activateWindow();

@@ -14,6 +14,11 @@ class ArchiveKeeper;
 class RouteWindow;
 class TrainList;
 
+// The route of the train numbered so in a window of its own, `station` marked: from the latest sweep that holds it,
+// else from every station's latest stored read. Its 运行图… opens the diagram of the train's whole run.
+RouteWindow* open_route_window(QWidget* parent, ArchiveKeeper& archive, const QString& train_no,
+                               const QString& station);
+
 // 车次经停…: a double-click on a train in the list, or the command in its right-click menu, opens the train's route
 // in a window of its own, from the latest sweep that holds it, else from every station's latest stored read.
 class RouteLauncher : public QObject {

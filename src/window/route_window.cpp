@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -59,6 +60,13 @@ RouteWindow::RouteWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(heading);
     layout->addWidget(note);
     layout->addWidget(list, 1);
+    diagram = new QPushButton(QStringLiteral("运行图(&G)…"), this);
+    diagram->setObjectName(QStringLiteral("route_diagram"));
+    diagram->setAutoDefault(false);
+    diagram->setToolTip(QStringLiteral("从始发站到终到站的运行图"));
+    diagram->setEnabled(false);
+    layout->addWidget(diagram, 0, Qt::AlignRight);
+    connect(diagram, &QPushButton::clicked, this, [this] { emit diagram_requested(start_, end_); });
     resize(520, 560);
 }
 
@@ -67,6 +75,7 @@ void RouteWindow::show_route(const QString& train_no, const std::optional<Route>
 {
     list->clear();
     marked_row_ = -1;
+    diagram->setEnabled(false);
     setWindowTitle(QStringLiteral("车次经停 - %1").arg(route ? q(route->numbers()) : train_no));
     if (!error.isEmpty() || !route) {
         heading->setText(train_no);
@@ -81,6 +90,9 @@ void RouteWindow::show_route(const QString& train_no, const std::optional<Route>
     note->setText(notes(*route, station));
     note->setVisible(!note->text().isEmpty());
     fill(*route, station);
+    start_ = q(route->start_station);
+    end_ = q(route->end_station);
+    diagram->setEnabled(!start_.isEmpty() && !end_.isEmpty() && start_ != end_);
 }
 
 void RouteWindow::fill(const Route& route, const QString& station)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace ostrel {
@@ -28,12 +29,19 @@ public:
     QLabel* heading = nullptr;
     QLabel* note = nullptr;
     QTreeWidget* list = nullptr;
+    QPushButton* diagram = nullptr;
+
+signals:
+    // 运行图…: the diagram of the line from the train's start to its end.
+    void diagram_requested(const QString& from, const QString& to);
 
 private:
     void fill(const Route& route, const QString& station);
     QString notes(const Route& route, const QString& station) const;
 
     int marked_row_ = -1;
+    QString start_;
+    QString end_;
 };
 
 } // namespace ostrel
