@@ -3,12 +3,12 @@
 // asked to wait, and stopped by a file-size limit; and the pacing rules they follow.
 
 #include "archive/archive.h"
-#include "cli/request_pacer.h"
 #include "lookup/retry_after.h"
 #include "support/cli_process.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
+#include "sweep/request_pacer.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@
 #include <map>
 #include <sys/resource.h>
 
-using ostrel::cli::RequestPacer;
+using ostrel::RequestPacer;
 using ostrel::testing::CliProcess;
 using ostrel::testing::Finished;
 using ostrel::testing::HttpsServer;

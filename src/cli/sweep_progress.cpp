@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sweep_progress.h"
 
-#include "cli/progress.h"
-
-#include <QCoreApplication>
-#include <algorithm>
-
 namespace ostrel::cli {
 
 namespace {
@@ -23,33 +18,17 @@ QString clock(qint64 seconds)
 SweepProgress::SweepProgress(bool terminal, bool quiet) : terminal_(terminal && !quiet), quiet_(quiet)
 {
     elapsed_.start();
-    if (terminal_ && QCoreApplication::instance()) {
-        ticker_.setInterval(1000);
-        connect(&ticker_, &QTimer::timeout, this, &SweepProgress::redraw);
-        ticker_.start();
-    }
 }
 
-void SweepProgress::set_counts(int done, int failed, int total)
+void SweepProgress::progressed(const SweepFigures& figures)
 {
-    done_ = done;
-    failed_ = failed;
-    total_ = total;
-    if (terminal_)
+    figures_ = figures;
+    if (terminal_ && !finished_)
         redraw();
 }
 
-void SweepProgress::requesting(const QString& station)
+void SweepProgress::station_read(const QString& station, const TrainCounts& counts)
 {
-    ++requests_;
-    station_ = station;
-    if (terminal_)
-        redraw();
-}
-
-void SweepProgress::station_done(const QString& station, const TrainCounts& counts)
-{
-    ++resolved_;
     if (quiet_ || terminal_)
         return;
     print(stdout, station_done_line(station, counts));
@@ -57,7 +36,6 @@ void SweepProgress::station_done(const QString& station, const TrainCounts& coun
 
 void SweepProgress::station_failed(const QString& station, const QString& message)
 {
-    ++resolved_;
     if (!quiet_ && !terminal_)
         print(stdout, station_failed_line(station, message));
     failed(QStringLiteral("%1：%2").arg(station, one_line(message)));
@@ -73,13 +51,13 @@ void SweepProgress::failed(const QString& message)
 {
     clear_line();
     print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(message));
-    if (terminal_)
+    if (terminal_ && !finished_)
         redraw();
 }
 
 void SweepProgress::finish(const QString& summary)
 {
-    ticker_.stop();
+    finished_ = true;
     if (!terminal_)
         return;
     clear_line();
@@ -88,17 +66,15 @@ void SweepProgress::finish(const QString& summary)
 
 QString SweepProgress::line() const
 {
-    const qint64 ms = std::max<qint64>(1, elapsed_.elapsed());
-    const int left = std::max(0, total_ - done_ - failed_);
-    // From this run's own pace; nothing to say before its first station.
-    const QString time_left = resolved_ > 0 ? clock(ms * left / resolved_ / 1000) : QStringLiteral("--:--");
-    // A rate from the first few requests alone would say thousands a minute.
-    const QString rate = ms >= 10000 ? QString::number(requests_ * 60000 / ms) : QStringLiteral("--");
+    // Nothing to say of the time left before this run's first station, nor of the rate in its first seconds.
+    const QString time_left = figures_.seconds_left ? clock(*figures_.seconds_left) : QStringLiteral("--:--");
+    const QString rate =
+        figures_.requests_per_minute ? QString::number(*figures_.requests_per_minute) : QStringLiteral("--");
     return QStringLiteral("[%1/%2] 失败%3  每分钟%4次  剩余约%5  %6")
-        .arg(done_)
-        .arg(total_)
-        .arg(failed_)
-        .arg(rate, time_left, one_line(station_));
+        .arg(figures_.done)
+        .arg(figures_.total)
+        .arg(figures_.failed)
+        .arg(rate, time_left, one_line(figures_.station));
 }
 
 void SweepProgress::redraw()

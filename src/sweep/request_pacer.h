@@ -4,7 +4,7 @@
 #include <chrono>
 #include <optional>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 // When a run's next request may begin: `delay` after the last one began, and later while the site is in trouble.
 // A site that asks to wait (Retry-After) is waited out; one that keeps failing is left alone for twice as long after
@@ -32,4 +32,4 @@ private:
     int failures_in_row_ = 0;
 };
 
-} // namespace ostrel::cli
+} // namespace ostrel

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/request_pacer.h"
+#include "sweep/request_pacer.h"
 
 #include <algorithm>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 void RequestPacer::started(Clock::time_point at)
 {
@@ -31,4 +31,4 @@ std::chrono::milliseconds RequestPacer::wait(Clock::time_point now) const
     return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(earliest - now));
 }
 
-} // namespace ostrel::cli
+} // namespace ostrel
