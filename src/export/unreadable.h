@@ -3,9 +3,9 @@
 
 #include <QString>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 // Why a file would not open for reading, in Chinese: Qt's own reasons are English.
 QString why_unreadable(const QString& path);
 
-} // namespace ostrel::cli
+} // namespace ostrel

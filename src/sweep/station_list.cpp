@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "cli/station_list.h"
+#include "sweep/station_list.h"
 
-#include "cli/unreadable.h"
+#include "export/unreadable.h"
 #include "lookup/charset_decoder.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <vector>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::optional<QStringList> read_station_list(const QString& path, ListEncoding e
     return names;
 }
 
-} // namespace ostrel::cli
+} // namespace ostrel

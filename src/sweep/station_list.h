@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 // How a station list's bytes are read: told outright, or worked out from the bytes.
 enum class ListEncoding { Detect, Utf8, Gbk };
@@ -24,4 +24,4 @@ std::optional<QStringList> station_names(const QByteArray& bytes, ListEncoding e
 // The same for a file; a file that cannot be read is an error too.
 std::optional<QStringList> read_station_list(const QString& path, ListEncoding encoding, QString& error);
 
-} // namespace ostrel::cli
+} // namespace ostrel
