@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
@@ -158,6 +160,28 @@ FileKind file_kind(const QString& path)
     return qFromBigEndian<quint32>(header.constData() + 68) == kApplicationId ? FileKind::Ostrel : FileKind::Other;
 }
 
+// Closing any descriptor of a file lets go of every POSIX lock this process holds on it, SQLite's own included, and
+// another process may then take the file for its last user: the header of a file an Archive of this process holds
+// open is not read again, since that Archive has already found it to be one.
+QMutex& held_mutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, int>& held_files()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+bool held_here(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QMutexLocker locked(&held_mutex());
+    return !canonical.isEmpty() && held_files().contains(canonical);
+}
+
 int on_progress(void* deadline)
 {
     return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
@@ -228,9 +252,20 @@ void Archive::DatabaseDeleter::operator()(sqlite3* db) const
     sqlite3_close(db);
 }
 
-Archive::Archive(QString path, Database db) : path_(std::move(path)), db_(std::move(db)) {}
+Archive::Archive(QString path, Database db)
+    : path_(std::move(path)), db_(std::move(db)), held_as_(QFileInfo(path_).canonicalFilePath())
+{
+    QMutexLocker locked(&held_mutex());
+    ++held_files()[held_as_];
+}
 
-Archive::~Archive() = default;
+Archive::~Archive()
+{
+    db_.reset();
+    QMutexLocker locked(&held_mutex());
+    if (--held_files()[held_as_] <= 0)
+        held_files().remove(held_as_);
+}
 
 std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
 {
@@ -240,7 +275,7 @@ std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
     }
     const QString shown = QDir::toNativeSeparators(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const FileKind kind = file_kind(path);
+        const FileKind kind = held_here(path) ? FileKind::Ostrel : file_kind(path);
         if (kind == FileKind::Other) {
             notice = QStringLiteral("%1不是Ostrel的存档，未使用也未改动").arg(shown);
             return nullptr;

@@ -132,6 +132,8 @@ public:
     // A finished sweep is unfinished again with it.
     bool store_in_sweep(qint64 sweep_id, const ReadToStore& read, QString& error);
     bool mark_sweep_failed(qint64 sweep_id, const QString& station, const QString& reason, QString& error);
+    // Forgets the sweep: its name and its stations' outcomes. The reads it stored stay, as every other read does.
+    bool delete_sweep(qint64 sweep_id, QString& error);
     // Finished now, or unfinished again while a run takes it up.
     bool set_sweep_finished(qint64 sweep_id, bool finished, QString& error);
     // The calls of every station the sweep read successfully, from each station's stored read, in the order the
@@ -194,6 +196,7 @@ private:
 
     QString path_;
     Database db_;
+    QString held_as_; // the file's canonical path, while this Archive holds it
     bool damage_met_ = false;
     std::chrono::steady_clock::time_point deadline_;
 };

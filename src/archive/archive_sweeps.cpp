@@ -215,6 +215,25 @@ bool Archive::mark_sweep_failed(qint64 sweep_id, const QString& station, const Q
     return step_done(mark, error);
 }
 
+bool Archive::delete_sweep(qint64 sweep_id, QString& error)
+{
+    start_deadline(kOperationLimit);
+    return in_transaction(
+        [&](QString& failure) {
+            for (const char* sql :
+                 {"DELETE FROM sweep_stations WHERE sweep_id = ?1", "DELETE FROM sweeps WHERE id = ?1"}) {
+                Statement remove = prepare(sql, failure);
+                if (!remove)
+                    return false;
+                sqlite3_bind_int64(remove.get(), 1, sweep_id);
+                if (!step_done(remove, failure))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}
+
 bool Archive::set_sweep_finished(qint64 sweep_id, bool finished, QString& error)
 {
     start_deadline(kOperationLimit);
