@@ -92,7 +92,8 @@ TEST(CompareWindow, ComparesWithTheLatestStoredReadWhoseTrainsDifferByDefault)
         if (!action->isSeparator())
             ways.append(action->objectName());
     }
-    EXPECT_EQ(ways, (QStringList{"compare_latest", "compare_stored", "compare_workbook", "compare_network"}));
+    EXPECT_EQ(ways, (QStringList{"compare_latest", "compare_stored", "compare_workbook", "compare_network",
+                                 "compare_sweep"}));
     EXPECT_EQ(w.f->window->tree->findChild<QAction*>(QStringLiteral("action_compare"))->menu(), menu);
 
     ASSERT_TRUE(w.f->query(QStringLiteral("武汉")));

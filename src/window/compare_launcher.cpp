@@ -114,6 +114,13 @@ CompareLauncher::CompareLauncher(QWidget* parent, ArchiveKeeper& archive, const 
     add(QStringLiteral("全网变化…"), "compare_network", [this] { open_network_changes(); });
 }
 
+void CompareLauncher::add_sweep_entry(std::function<void()> open_sweeps)
+{
+    QAction* action = menu_->addAction(QStringLiteral("扫描…"));
+    action->setObjectName(QStringLiteral("compare_sweep"));
+    connect(action, &QAction::triggered, this, std::move(open_sweeps));
+}
+
 bool CompareLauncher::station_read() const
 {
     return !told_no_station(parent_, current_().station);

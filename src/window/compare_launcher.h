@@ -52,6 +52,8 @@ public:
     ChangesWindow* compare_with_workbook();
     // 全网变化…: the latest two finished sweeps compared, in a window of its own.
     NetworkChangesWindow* open_network_changes();
+    // 扫描…, beside 全网变化….
+    void add_sweep_entry(std::function<void()> open_sweeps);
 
 private:
     bool station_read() const;

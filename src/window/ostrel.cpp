@@ -17,6 +17,7 @@
 #include "window/route_launcher.h"
 #include "window/row_clipboard.h"
 #include "window/station_completer.h"
+#include "window/sweep_desk.h"
 #include "window/train_list.h"
 #include "window/window_geometry.h"
 
@@ -84,6 +85,7 @@ Ostrel::Ostrel(QWidget* root, const QString& source_url) : root(root), source_ur
     create_history_button();
     create_compare_button();
     create_route_action();
+    create_sweep_desk();
     create_profile_button();
     connect(&fetcher_, &ScheduleFetcher::finished, this, &Ostrel::receive_schedule_data);
 }
@@ -265,7 +267,8 @@ bool Ostrel::eventFilter(QObject* watched, QEvent* event)
 
 bool Ostrel::on_closing()
 {
-    if (!message_box::question(root, QStringLiteral("退出程序"), QStringLiteral("确定要退出程序吗？")))
+    // While a sweep runs, the same question says that closing stops it.
+    if (!sweep_desk->may_close(root))
         return false;
     close_now();
     return true;
@@ -351,8 +354,11 @@ void Ostrel::display_schedule_data(const std::vector<TrainRecord>& data)
 
 void Ostrel::show_summary(int shown)
 {
-    if (!counts_)
+    const QString sweep = sweep_desk ? sweep_desk->summary() : QString();
+    if (!counts_) {
+        summary_label_->setText(sweep);
         return;
+    }
     const QString counts = QStringLiteral("共%1趟：始发%2，终到%3，过路%4")
                                .arg(counts_->total)
                                .arg(counts_->starting)
@@ -360,7 +366,7 @@ void Ostrel::show_summary(int shown)
                                .arg(counts_->passing);
     summary_label_->setText(
         (std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) + summary_note_ +
-        archive_note());
+        archive_note() + (sweep.isEmpty() ? QString() : QStringLiteral("；") + sweep));
 }
 
 void Ostrel::open_find_bar()
@@ -503,6 +509,14 @@ void Ostrel::create_route_action()
 {
     // The station of the rows shown, not of the entry: after a failed read the list is still the earlier station's.
     route_launcher = new RouteLauncher(root, *archive_, *tree, [this] { return shown_station_; });
+}
+
+void Ostrel::create_sweep_desk()
+{
+    sweep_desk = new SweepDesk(root, *archive_, source_url_, [this] { return entry_station->text().trimmed(); });
+    compare_launcher->add_sweep_entry([this] { sweep_desk->open(); });
+    route_launcher->open_sweeps = [this] { sweep_desk->open(); };
+    connect(sweep_desk, &SweepDesk::summary_changed, this, [this] { show_summary(tree->shown_count()); });
 }
 
 void Ostrel::open_history()

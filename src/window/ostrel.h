@@ -31,6 +31,7 @@ class FindBar;
 class StationCompleter;
 class HistoryWindow;
 class RouteLauncher;
+class SweepDesk;
 class ProfileWindow;
 class TrainList;
 
@@ -90,6 +91,7 @@ public:
     QPushButton* btn_compare = nullptr;
     CompareLauncher* compare_launcher = nullptr;
     RouteLauncher* route_launcher = nullptr; // 车次经停…: double-click or the list's menu
+    SweepDesk* sweep_desk = nullptr;         // 扫描…: the sweep run from the window, and its window
     QPushButton* btn_profile = nullptr;
     ProfileWindow* profile_window = nullptr; // made on first use
     QString station_name;
@@ -115,6 +117,7 @@ private:
     void create_history_button();
     void create_compare_button();
     void create_route_action();
+    void create_sweep_desk();
     void create_profile_button();
     void show_profile();
     void store_read(const FetchResult& result, const std::vector<TrainRecord>& records);

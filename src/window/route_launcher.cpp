@@ -7,6 +7,7 @@
 #include "window/train_list.h"
 
 #include <QAction>
+#include <QPushButton>
 
 namespace ostrel {
 
@@ -39,6 +40,10 @@ RouteWindow* RouteLauncher::open_route(const QString& train_no)
     auto* window = new RouteWindow(parent_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show_route(train_no, found.route, found.sweep, station_(), error);
+    if (open_sweeps) {
+        window->sweep_button->show();
+        connect(window, &RouteWindow::sweep_requested, this, [this] { open_sweeps(); });
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace ostrel {
@@ -28,6 +29,11 @@ public:
     QLabel* heading = nullptr;
     QLabel* note = nullptr;
     QTreeWidget* list = nullptr;
+    // 扫描…, for a route the archive knows too little of; hidden until a sweep window is there to open.
+    QPushButton* sweep_button = nullptr;
+
+signals:
+    void sweep_requested();
 
 private:
     void fill(const Route& route, const QString& station);
