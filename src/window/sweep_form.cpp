@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 
 namespace ostrel {
@@ -158,10 +159,13 @@ QString SweepForm::name() const
 QStringList SweepForm::stations() const
 {
     QStringList names;
+    QSet<QString> listed;
     for (const QString& line : stations_->toPlainText().split(u'\n')) {
         const QString name = line.trimmed();
-        if (!name.isEmpty() && !names.contains(name))
+        if (!name.isEmpty() && !listed.contains(name)) {
+            listed.insert(name);
             names.append(name);
+        }
     }
     // Discovery with no station listed starts from the main window's.
     if (discover_->isChecked() && names.isEmpty() && !home_station_.isEmpty())

@@ -47,6 +47,8 @@ SweepWindow::SweepWindow(SweepRunner& runner, ArchiveKeeper& archive, QString ar
     };
     connect(&runner_, &SweepRunner::refused, this, idle);
     connect(&runner_, &SweepRunner::ended, this, idle);
+    connect(&runner_, &SweepRunner::progressed, this,
+            [this](const SweepFigures& figures) { list->show_progress(runner_.name(), figures); });
     connect(&archive_, &ArchiveKeeper::known_stations_found, form, &SweepForm::set_known_stations);
 }
 

@@ -144,6 +144,20 @@ void SweepsList::select(const QString& name)
     }
 }
 
+void SweepsList::show_progress(const QString& name, const SweepFigures& figures)
+{
+    const QList<QTreeWidgetItem*> found = table_->findItems(name, Qt::MatchExactly, 0);
+    if (found.isEmpty())
+        return;
+    QTreeWidgetItem* item = found.first();
+    const int percent = figures.total > 0 ? int(qint64(figures.done) * 100 / figures.total) : 0;
+    const QStringList cells = {QStringLiteral("未完成（%1%）").arg(percent), QString::number(figures.total),
+                               QString::number(figures.done), QString::number(figures.failed),
+                               QString::number(std::max(0, figures.total - figures.done - figures.failed))};
+    for (int column = 2; column <= 6; ++column)
+        item->setText(column, cells[column - 2]);
+}
+
 std::optional<SweepRow> SweepsList::selected() const
 {
     QTreeWidgetItem* item = table_->currentItem();

@@ -32,6 +32,8 @@ public:
     // Selects the row of the sweep named so.
     void select(const QString& name);
     std::optional<SweepRow> selected() const;
+    // The row of the sweep this window runs, kept up with it between two reads of the archive.
+    void show_progress(const QString& name, const SweepFigures& figures);
 
     RouteWindow* open_route(const QString& train_no);
     NetworkChangesWindow* open_network_changes();
