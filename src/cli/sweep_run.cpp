@@ -106,7 +106,10 @@ void SweepRun::end(const SweepEnd& end)
                       .arg(end.left));
         return;
     case SweepEnd::How::SiteErrors:
-        stop(end, QStringLiteral("连续%1站网站只答复错误（%2），扫描停止；其余%3站未读，稍后用同一命令续扫")
+        stop(end, (end.reached_not
+                       ? QStringLiteral("连续%1站无法访问网站或网站只答复错误（最后一站：%2），扫描停止；"
+                                        "其余%3站未读，稍后用同一命令续扫")
+                       : QStringLiteral("连续%1站网站只答复错误（%2），扫描停止；其余%3站未读，稍后用同一命令续扫"))
                       .arg(kUnreachableStations)
                       .arg(end.detail)
                       .arg(end.left));

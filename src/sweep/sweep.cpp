@@ -197,6 +197,7 @@ void Sweep::take_page(const std::vector<TrainRecord>& records, const QByteArray&
     const QString station = queue_.front();
     unreachable_in_row_ = 0;
     troubled_in_row_ = 0;
+    unreachable_in_trouble_ = false;
     pacer_.answered();
     emit page_read(station, records);
     QString error;
@@ -220,6 +221,7 @@ void Sweep::take_failure(const FetchResult& result, const QString& message)
     const QString station = queue_.front();
     unreachable_in_row_ = is_site_unreachable(result.failure) ? unreachable_in_row_ + 1 : 0;
     troubled_in_row_ = site_trouble(result) ? troubled_in_row_ + 1 : 0;
+    unreachable_in_trouble_ = troubled_in_row_ > 0 && (unreachable_in_trouble_ || unreachable_in_row_ > 0);
     if (site_trouble(result)) {
         last_trouble_ = result.outcome == FetchResult::Outcome::BadStatus
                             ? QStringLiteral("网站答复%1").arg(result.status)
@@ -276,8 +278,17 @@ void Sweep::finish(SweepEnd::How how, const QString& station, const QString& det
 {
     ended_ = true;
     ticker_.stop();
-    emit ended({how, station, detail, done_, failed_, static_cast<int>(known_.size()), static_cast<int>(queue_.size()),
-                failed_ > 0 || end_not_noted_});
+    SweepEnd end;
+    end.how = how;
+    end.station = station;
+    end.detail = detail;
+    end.done = done_;
+    end.failed = failed_;
+    end.total = static_cast<int>(known_.size());
+    end.left = static_cast<int>(queue_.size());
+    end.troubled = failed_ > 0 || end_not_noted_;
+    end.reached_not = unreachable_in_trouble_;
+    emit ended(end);
 }
 
 void Sweep::show_counts()

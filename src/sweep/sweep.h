@@ -89,6 +89,7 @@ private:
     int unreachable_in_row_ = 0;
     int troubled_in_row_ = 0; // stations the site failed, unreachable or answering 5xx or 429 after their tries
     QString last_trouble_;
+    bool unreachable_in_trouble_ = false; // some of those could not reach the site
     bool end_not_noted_ = false;
     bool requesting_ = false;
     bool paused_ = false;

@@ -41,7 +41,8 @@ struct SweepEnd {
         Finished,    // no station left to try
         Stopped,     // by stop()
         Unreachable, // three stations in a row could not reach the site
-        SiteErrors,  // three stations in a row the site answered only with errors (`detail`: its last answer)
+        SiteErrors,  // three stations in a row the site answered only with errors, or some of them could not reach
+                     // it (`reached_not`); `detail`: its last answer, or why it could not be reached
         NotStored,   // `station`'s read could not be stored (`detail`: why)
         NotMarked,   // `station`'s failure could not be noted (`detail`: why)
     };
@@ -52,6 +53,7 @@ struct SweepEnd {
     int left = 0; // not tried in this run
     // A station failed in this run, or the archive could not note the sweep's end.
     bool troubled = false;
+    bool reached_not = false; // SiteErrors: some of the stations could not reach the site
 };
 
 } // namespace ostrel
