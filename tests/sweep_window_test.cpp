@@ -8,6 +8,9 @@
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "support/window_fixture.h"
+#include "window/network_changes_window.h"
+#include "window/route_launcher.h"
+#include "window/route_window.h"
 #include "window/sweep_desk.h"
 #include "window/sweep_form.h"
 #include "window/sweep_progress_panel.h"
@@ -16,6 +19,7 @@
 #include "window/sweeps_list.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -408,3 +412,37 @@ TEST(SweepWindow, FailuresAreSaidInTheSweepWindowAndLeaveTheSweepResumable)
         << error.toStdString();
     EXPECT_EQ(sweeps.window->form->stations(), (QStringList{"北京", "天津", "济南"}));
 }
+
+TEST(SweepWindow, FromASweepInTheListItsTrainsRouteAndTheNetworksChangesOpen)
+{
+    Site site;
+    for (const char* name : {"十二月", "一月", "二月"})
+        ASSERT_EQ(site.cli({"--sweep", name, "--delay", "0", "北京", "天津"})->wait().exit_code, 0);
+    SweepFixture sweeps(site.server.base_url());
+    sweeps.window->list->select(QStringLiteral("一月"));
+    auto* train_no = sweeps.find<QLineEdit>("sweeps_train_no");
+    QTest::keyClick(train_no, Qt::Key_G);
+    EXPECT_EQ(train_no->completer()->model()->rowCount(), 1); // G1, the sweep's one train
+    QTest::keyClick(train_no, Qt::Key_1);
+    QTest::mouseClick(sweeps.find<QPushButton>("sweeps_route"), Qt::LeftButton);
+    auto* route = sweeps.window->findChild<ostrel::RouteWindow*>();
+    ASSERT_NE(route, nullptr);
+    EXPECT_TRUE(route->heading->text().contains(QStringLiteral("扫描“一月”"))) << route->heading->text().toStdString();
+
+    // Against the finished sweep begun before the one chosen, not the latest two.
+    QTest::mouseClick(sweeps.find<QPushButton>("sweeps_network"), Qt::LeftButton);
+    auto* changes = sweeps.window->findChild<ostrel::NetworkChangesWindow*>();
+    ASSERT_NE(changes, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([changes] { return !changes->busy(); }, 30000));
+    ASSERT_NE(changes->report(), nullptr);
+    EXPECT_EQ(changes->report()->earlier.name, QStringLiteral("十二月"));
+    EXPECT_EQ(changes->report()->later.name, QStringLiteral("一月"));
+
+    // A route the archive knows too little of offers the sweep window from the main window's launcher.
+    sweeps.window->close();
+    ostrel::RouteWindow* thin = sweeps.fixture.window->route_launcher->open_route(QStringLiteral("Z9"));
+    ASSERT_FALSE(thin->sweep_button->isHidden());
+    QTest::mouseClick(thin->sweep_button, Qt::LeftButton);
+    EXPECT_TRUE(sweeps.window->isVisible());
+}
+

@@ -155,11 +155,13 @@ SweepRunner::SweepRunner(QObject* parent) : QObject(parent), worker_(new Worker)
         running_ = false;
         emit refused(message);
     });
-    connect(worker_, &Worker::figures_ready, this, &SweepRunner::take_figures);
+    connect(worker_, &Worker::figures_ready, this, [this] { take_figures(); });
+    show_timer_.setSingleShot(true);
+    connect(&show_timer_, &QTimer::timeout, this, &SweepRunner::show_figures);
     connect(worker_, &Worker::failed, this, &SweepRunner::station_failed);
     connect(worker_, &Worker::told, this, &SweepRunner::told);
     connect(worker_, &Worker::ended, this, [this](const SweepEnd& end, const QString& message) {
-        take_figures();
+        take_figures(true);
         running_ = false;
         emit ended(end, message);
     });
@@ -199,9 +201,22 @@ void SweepRunner::stop()
     QMetaObject::invokeMethod(worker_, &Worker::stop);
 }
 
-void SweepRunner::take_figures()
+void SweepRunner::take_figures(bool now)
 {
+    const bool paused_before = figures_.paused;
     figures_ = worker_->latest();
+    // Without a wait between requests a sweep reads a station every few milliseconds: the window shows its figures
+    // a few times a second, so that its thread stays free for the user.
+    if (now || figures_.paused != paused_before || !shown_.isValid() || shown_.elapsed() >= kShowEveryMs)
+        show_figures();
+    else if (!show_timer_.isActive())
+        show_timer_.start(int(kShowEveryMs - shown_.elapsed()));
+}
+
+void SweepRunner::show_figures()
+{
+    show_timer_.stop();
+    shown_.start();
     emit progressed(figures_);
 }
 
@@ -224,7 +239,10 @@ QString sweep_end_message(const QString& name, const SweepEnd& end)
             .arg(kUnreachableStations)
             .arg(end.left);
     case SweepEnd::How::SiteErrors:
-        return QStringLiteral("连续%1站网站只答复错误（%2），扫描停止；其余%3站未读，稍后点“继续”续扫")
+        return (end.reached_not
+                    ? QStringLiteral("连续%1站无法访问网站或网站只答复错误（最后一站：%2），扫描停止；"
+                                     "其余%3站未读，稍后点“继续”续扫")
+                    : QStringLiteral("连续%1站网站只答复错误（%2），扫描停止；其余%3站未读，稍后点“继续”续扫"))
             .arg(kUnreachableStations)
             .arg(end.detail)
             .arg(end.left);

@@ -4,8 +4,10 @@
 #include "archive/archive.h"
 #include "sweep/sweep.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 namespace ostrel {
 
@@ -38,10 +40,12 @@ public:
     const QString& name() const { return name_; }
     const SweepFigures& figures() const { return figures_; }
 
+    static constexpr int kShowEveryMs = 100;
+
 signals:
     void began(const SweepInfo& sweep);
     void refused(const QString& message);
-    // At most once per turn of the window's event loop, however fast the sweep goes.
+    // At most every kShowEveryMs, however fast the sweep goes, and at once when it pauses, continues or ends.
     void progressed(const SweepFigures& figures);
     void station_failed(const QString& station, const QString& reason);
     // The site asking to wait, or a failure that stops nothing.
@@ -52,9 +56,13 @@ signals:
 private:
     class Worker;
 
-    void take_figures();
+    // `now`: shown at once, not held for the next showing.
+    void take_figures(bool now = false);
+    void show_figures();
 
     QThread thread_;
+    QTimer show_timer_;
+    QElapsedTimer shown_;
     Worker* worker_;
     bool running_ = false;
     QString name_;

@@ -90,8 +90,10 @@ SweepsList::SweepsList(ArchiveKeeper& archive, QString archive_path, QWidget* pa
             emit resume_requested(row->info.name);
     });
     connect(train_no_, &QLineEdit::textEdited, this, &SweepsList::load_train_numbers);
-    connect(route_, &QPushButton::clicked, this, [this] { open_route(train_no_->text().trimmed()); });
-    connect(train_no_, &QLineEdit::returnPressed, this, [this] { open_route(train_no_->text().trimmed()); });
+    // Numbers are stored in capitals; "g1" typed is G1.
+    const auto open_typed = [this] { open_route(train_no_->text().trimmed().toUpper()); };
+    connect(route_, &QPushButton::clicked, this, open_typed);
+    connect(train_no_, &QLineEdit::returnPressed, this, open_typed);
     connect(network_, &QPushButton::clicked, this, &SweepsList::open_network_changes);
     connect(delete_, &QPushButton::clicked, this, &SweepsList::delete_selected);
     selection_changed();
