@@ -19,6 +19,7 @@
 #include "window/sweeps_list.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDate>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -446,3 +448,28 @@ TEST(SweepWindow, FromASweepInTheListItsTrainsRouteAndTheNetworksChangesOpen)
     EXPECT_TRUE(sweeps.window->isVisible());
 }
 
+TEST(SweepWindow, DiscoveryStartsFromTheMainWindowsStationUpToTheLimitShown)
+{
+    const struct {
+        int limit;
+        QStringList requested;
+    } cases[] = {{5000, {"北京", "上海"}}, {1, {"北京"}}};
+    for (const auto& c : cases) {
+        Site site;
+        SweepFixture sweeps(site.server.base_url());
+        sweeps.fixture.window->entry_station->setText(QStringLiteral("北京"));
+        sweeps.fixture.root->findChild<QAction*>(QStringLiteral("compare_sweep"))->trigger();
+        auto* discover = sweeps.find<QCheckBox>("sweep_discover");
+        EXPECT_EQ(discover->text(), QStringLiteral("从北京起发现始发站、终到站"));
+        auto* limit = sweeps.find<QSpinBox>("sweep_max_stations");
+        EXPECT_EQ(limit->value(), 5000);
+        discover->setChecked(true);
+        limit->setValue(c.limit);
+        ostrel::SweepForm::override_delay(0ms);
+        sweeps.start(QStringLiteral("发现"), {});
+        const bool ended = sweeps.wait_for_end();
+        ostrel::SweepForm::override_delay(std::nullopt);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(site.requested(), c.requested) << c.limit;
+    }
+}

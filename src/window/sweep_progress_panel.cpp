@@ -106,8 +106,8 @@ void SweepProgressPanel::show_message(const QString& message)
 
 void SweepProgressPanel::began()
 {
+    // The message stays: what opening the archive said (a damaged file set aside) is said before the run begins.
     failed_->clear();
-    message_->setText(QStringLiteral("扫描“%1”进行中").arg(runner_.name()));
     pause_->setEnabled(true);
     stop_->setEnabled(true);
     retry_->setEnabled(false);
