@@ -473,3 +473,20 @@ TEST(SweepWindow, DiscoveryStartsFromTheMainWindowsStationUpToTheLimitShown)
         EXPECT_EQ(site.requested(), c.requested) << c.limit;
     }
 }
+
+TEST(SweepWindow, AnArchiveThatCannotBeUsedIsSaidAndLeftAsItWas)
+{
+    Site site;
+    QFile other(site.archive_path());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(4096, 'x'));
+    other.close();
+    SweepFixture sweeps(site.server.base_url());
+    sweeps.start(QStringLiteral("别处"), {"北京"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeps.message().contains(QStringLiteral("不是Ostrel的存档")); }, 30000))
+        << sweeps.message().toStdString();
+    EXPECT_FALSE(sweeps.runner().running());
+    EXPECT_TRUE(site.server.requests().isEmpty());
+    EXPECT_TRUE(sweeps.find<QPushButton>("sweep_start")->isEnabled());
+    EXPECT_EQ(QFileInfo(site.archive_path()).size(), 4096);
+}
