@@ -85,6 +85,11 @@ SweepProgressPanel::SweepProgressPanel(SweepRunner& runner, QWidget* parent)
     connect(&runner_, &SweepRunner::ended, this, [this](const SweepEnd&, const QString& message) { ended(message); });
 }
 
+QString SweepProgressPanel::starting_message(const QString& name)
+{
+    return QStringLiteral("正在开始扫描“%1”…").arg(name);
+}
+
 QString SweepProgressPanel::figures_line(const SweepFigures& figures)
 {
     // Nothing to say of the time left before the run's first station, nor of the rate in its first seconds.
@@ -106,8 +111,10 @@ void SweepProgressPanel::show_message(const QString& message)
 
 void SweepProgressPanel::began()
 {
-    // The message stays: what opening the archive said (a damaged file set aside) is said before the run begins.
+    // What opening the archive said (a damaged file set aside) came before the run began, and stays.
     failed_->clear();
+    if (message_->text() == starting_message(runner_.name()))
+        message_->setText(QStringLiteral("扫描“%1”进行中").arg(runner_.name()));
     pause_->setEnabled(true);
     stop_->setEnabled(true);
     retry_->setEnabled(false);

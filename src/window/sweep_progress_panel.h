@@ -26,6 +26,8 @@ public:
 
     // The run's figures in one line, as the main window's summary also shows them.
     static QString figures_line(const SweepFigures& figures);
+    // Shown from the moment a run is asked for until it begins or is refused.
+    static QString starting_message(const QString& name);
     // The least time between two announcements of the progress.
     static constexpr qint64 kAnnounceEveryMs = 10000;
 

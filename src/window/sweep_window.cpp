@@ -114,7 +114,7 @@ void SweepWindow::start(const QString& name, const QStringList& stations)
         show_problem(QStringLiteral("扫描要存档，而存档已由 OSTREL_ARCHIVE=off 关闭"));
         return;
     }
-    progress->show_message(QStringLiteral("正在开始扫描“%1”…").arg(name));
+    progress->show_message(SweepProgressPanel::starting_message(name));
     SweepOrder order{archive_path_, name, stations, form->settings()};
     order.settings.source_url = source_url_;
     runner_.start(order);
