@@ -93,7 +93,7 @@ TEST(CompareWindow, ComparesWithTheLatestStoredReadWhoseTrainsDifferByDefault)
             ways.append(action->objectName());
     }
     EXPECT_EQ(ways, (QStringList{"compare_latest", "compare_stored", "compare_workbook", "compare_network",
-                                 "compare_diagram"}));
+                                 "compare_diagram", "compare_sweep"}));
     EXPECT_EQ(w.f->window->tree->findChild<QAction*>(QStringLiteral("action_compare"))->menu(), menu);
 
     ASSERT_TRUE(w.f->query(QStringLiteral("武汉")));

@@ -384,7 +384,7 @@ TEST(DiagramWindow, IsReachedFromTheCompareMenuAndFromARouteWindow)
     for (const QAction* action : f.window->btn_compare->menu()->actions())
         ways.append(action->objectName());
     EXPECT_EQ(ways.mid(ways.indexOf(QStringLiteral("compare_network"))),
-              (QStringList{"compare_network", "compare_diagram"}));
+              (QStringList{"compare_network", "compare_diagram", "compare_sweep"}));
     f.window->btn_compare->menu()->findChild<QAction*>(QStringLiteral("compare_diagram"))->trigger();
     DiagramWindow* opened = f.root->findChild<DiagramWindow*>(QStringLiteral("diagram_window"));
     ASSERT_NE(opened, nullptr);

@@ -3,6 +3,9 @@
 
 #include "archive/sql_values.h"
 
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <sqlite3.h>
 
 namespace ostrel {
@@ -10,6 +13,21 @@ namespace ostrel {
 using namespace sql_values;
 
 namespace {
+
+// Closing any descriptor of a file lets go of every POSIX lock this process holds on it, SQLite's own included, and
+// another process may then take the file for its last user: the header of a file a connection of this process holds
+// open is not read again, since that connection's opening has already found it to be one.
+QMutex& held_mutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, int>& held_files()
+{
+    static QHash<QString, int> held;
+    return held;
+}
 
 int on_progress(void* deadline)
 {
@@ -58,9 +76,28 @@ void ArchiveConnection::DatabaseDeleter::operator()(sqlite3* db) const
     sqlite3_close(db);
 }
 
-ArchiveConnection::ArchiveConnection(QString path, Database db) : path_(std::move(path)), db_(std::move(db))
+ArchiveConnection::ArchiveConnection(QString path, Database db)
+    : path_(std::move(path)), db_(std::move(db)), held_as_(QFileInfo(path_).canonicalFilePath())
 {
     harden(db_.get(), &deadline_);
+    QMutexLocker locked(&held_mutex());
+    ++held_files()[held_as_];
+}
+
+ArchiveConnection::~ArchiveConnection()
+{
+    // Closed first: until then its locks are this process's, and another opening must not read the header beside it.
+    db_.reset();
+    QMutexLocker locked(&held_mutex());
+    if (--held_files()[held_as_] <= 0)
+        held_files().remove(held_as_);
+}
+
+bool held_in_this_process(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QMutexLocker locked(&held_mutex());
+    return !canonical.isEmpty() && held_files().contains(canonical);
 }
 
 ArchiveConnection::Statement ArchiveConnection::prepare(const char* sql, QString& error)

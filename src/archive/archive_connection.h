@@ -31,6 +31,7 @@ public:
 
     // Hardens the connection before anything reads the file.
     ArchiveConnection(QString path, Database db);
+    ~ArchiveConnection();
     ArchiveConnection(const ArchiveConnection&) = delete;
     ArchiveConnection& operator=(const ArchiveConnection&) = delete;
 
@@ -56,8 +57,12 @@ public:
 private:
     QString path_;
     Database db_;
+    QString held_as_; // the file's canonical path, while this connection holds it
     bool damage_met_ = false;
     std::chrono::steady_clock::time_point deadline_;
 };
+
+// Whether a connection of this process holds the file open now.
+bool held_in_this_process(const QString& path);
 
 } // namespace ostrel

@@ -148,7 +148,7 @@ std::unique_ptr<Archive> Archive::open(const QString& path, QString& notice)
     }
     const QString shown = QDir::toNativeSeparators(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const FileKind kind = file_kind(path);
+        const FileKind kind = held_in_this_process(path) ? FileKind::Ostrel : file_kind(path);
         if (kind == FileKind::Other) {
             notice = QStringLiteral("%1不是Ostrel的存档，未使用也未改动").arg(shown);
             return nullptr;

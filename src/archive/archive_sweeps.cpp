@@ -208,6 +208,25 @@ bool ArchiveSweeps::mark_sweep_failed(qint64 sweep_id, const QString& station, c
     return db_.step_done(mark, error);
 }
 
+bool ArchiveSweeps::delete_sweep(qint64 sweep_id, QString& error)
+{
+    db_.start_deadline(kOperationLimit);
+    return db_.in_transaction(
+        [&](QString& failure) {
+            for (const char* sql :
+                 {"DELETE FROM sweep_stations WHERE sweep_id = ?1", "DELETE FROM sweeps WHERE id = ?1"}) {
+                Statement remove = db_.prepare(sql, failure);
+                if (!remove)
+                    return false;
+                sqlite3_bind_int64(remove.get(), 1, sweep_id);
+                if (!db_.step_done(remove, failure))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}
+
 bool ArchiveSweeps::set_sweep_finished(qint64 sweep_id, bool finished, QString& error)
 {
     db_.start_deadline(kOperationLimit);

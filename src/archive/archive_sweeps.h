@@ -33,6 +33,8 @@ public:
     // A finished sweep is unfinished again with it.
     bool store_in_sweep(qint64 sweep_id, const ReadToStore& read, QString& error);
     bool mark_sweep_failed(qint64 sweep_id, const QString& station, const QString& reason, QString& error);
+    // Forgets the sweep: its name and its stations' outcomes. The reads it stored stay, as every other read does.
+    bool delete_sweep(qint64 sweep_id, QString& error);
     // Finished now, or unfinished again while a run takes it up.
     bool set_sweep_finished(qint64 sweep_id, bool finished, QString& error);
 

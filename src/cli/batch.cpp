@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/batch.h"
 
-#include "cli/capped_file.h"
 #include "cli/compare_command.h"
 #include "cli/diagram_command.h"
 #include "cli/interrupt.h"
@@ -16,6 +15,7 @@
 #include "duplicates/duplicate_report.h"
 #include "export/exporter.h"
 #include "export/file_size_signal.h"
+#include "lookup/capped_file.h"
 #include "lookup/fetch_failure.h"
 #include "lookup/page_decoding.h"
 #include "lookup/page_size_cap.h"

@@ -8,11 +8,9 @@
 #include "cli/run_archive.h"
 #include "cli/sweep_run.h"
 #include "cli/terminal.h"
+#include "sweep/sweep_lock.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
 
 namespace ostrel::cli {
 
@@ -23,24 +21,6 @@ constexpr int kFailedStatus = 1;
 QString field(QString text)
 {
     return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
-}
-
-// Held by the process running the sweep; the system lets it go when that process dies however it dies, so a killed
-// run never blocks the resume. Named by the sweep's number, never by its name, which is the user's text.
-QString lock_path(const QString& archive_path, qint64 sweep_id)
-{
-    return archive_path + QStringLiteral(".sweep-%1.lock").arg(sweep_id);
-}
-
-QString held_by_another(QLockFile& lock, const QString& name)
-{
-    qint64 pid = 0;
-    QString host, application;
-    if (lock.getLockInfo(&pid, &host, &application))
-        return QStringLiteral("扫描“%1”正由另一个进程（进程号%2）进行；同一扫描不能两处同时做，请等它结束后再续扫")
-            .arg(name)
-            .arg(pid);
-    return QStringLiteral("扫描“%1”正由另一个进程进行；同一扫描不能两处同时做，请等它结束后再续扫").arg(name);
 }
 
 int fail(const QString& message, int status = kFailedStatus)
@@ -93,17 +73,9 @@ int run_sweep(const Options& options, const QString& source_url, int argc, char*
     const std::optional<SweepInfo> sweep = existing ? existing : archive->open_sweep(options.sweep, error);
     if (!sweep)
         return fail(QStringLiteral("无法开始扫描：%1").arg(error));
-    // Beside the file itself, however its path was typed: through a link, it is still the same sweep.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QString locked = lock_path(canonical.isEmpty() ? path : canonical, sweep->id);
-    QLockFile lock(locked);
-    // Only a holder that is gone makes the lock stale, however long a sweep takes.
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return fail(held_by_another(lock, sweep->name));
-        return fail(QStringLiteral("无法在存档旁建立扫描的锁文件%1").arg(QDir::toNativeSeparators(locked)));
-    }
+    SweepLock lock(path, sweep->id);
+    if (!lock.take(sweep->name, error))
+        return fail(error);
     return run_locked(options, source_url, *archive, *sweep);
 }
 

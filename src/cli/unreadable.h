@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
+// The reason lives in the core, where the window's station lists are read too.
+#include "export/unreadable.h"
 
 namespace ostrel::cli {
 
-// Why a file would not open for reading, in Chinese: Qt's own reasons are English.
-QString why_unreadable(const QString& path);
+using ostrel::why_unreadable;
 
 } // namespace ostrel::cli

@@ -130,6 +130,13 @@ void CompareLauncher::add_to_window(TrainList& list)
     list.addAction(compare);
 }
 
+void CompareLauncher::add_sweep_entry(std::function<void()> open_sweeps)
+{
+    QAction* action = menu_->addAction(QStringLiteral("扫描…"));
+    action->setObjectName(QStringLiteral("compare_sweep"));
+    connect(action, &QAction::triggered, this, std::move(open_sweeps));
+}
+
 bool CompareLauncher::station_read() const
 {
     return !told_no_station(parent_, current_().station);

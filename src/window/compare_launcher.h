@@ -58,6 +58,8 @@ public:
     NetworkChangesWindow* open_network_changes();
     // 运行图…: a line's train diagram from the latest finished sweep, in a window of its own.
     DiagramWindow* open_diagram();
+    // 扫描…, beside 全网变化….
+    void add_sweep_entry(std::function<void()> open_sweeps);
 
 private:
     void add_to_window(TrainList& list);

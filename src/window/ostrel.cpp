@@ -18,6 +18,7 @@
 #include "window/scroll_bar_link.h"
 #include "window/station_completer.h"
 #include "window/summary_line.h"
+#include "window/sweep_desk.h"
 #include "window/tab_chain.h"
 #include "window/table_actions.h"
 #include "window/train_list.h"
@@ -140,6 +141,8 @@ void Ostrel::create_commands()
     btn_compare = compare_launcher->button();
     // The station of the rows shown, not of the entry: after a failed read the list is still the earlier station's.
     route_launcher = new RouteLauncher(root, archive_->keeper(), *tree, [this] { return shown_station_; });
+    sweep_desk = new SweepDesk(root, archive_->keeper(), source_url_, [this] { return entry_station->text().trimmed(); });
+    sweep_desk->attach(*compare_launcher, *route_launcher, *summary_);
     profile_ = new ProfileLauncher(root, *tree, *find_bar, [this] { return shown_station_; });
     btn_profile = profile_->button;
 }
@@ -183,7 +186,7 @@ bool Ostrel::eventFilter(QObject* watched, QEvent* event)
 
 bool Ostrel::on_closing()
 {
-    if (!message_box::question(root, QStringLiteral("退出程序"), QStringLiteral("确定要退出程序吗？")))
+    if (!sweep_desk->may_close(root)) // the same question, saying so while a sweep runs
         return false;
     close_now();
     return true;

@@ -32,6 +32,7 @@ class QueryBusy;
 class RouteLauncher;
 class StationCompleter;
 class SummaryLine;
+class SweepDesk;
 class TableActions;
 class TrainList;
 class WindowArchive;
@@ -87,6 +88,7 @@ public:
     QPushButton* btn_compare = nullptr;
     CompareLauncher* compare_launcher = nullptr;
     RouteLauncher* route_launcher = nullptr; // 车次经停…: double-click or the list's menu
+    SweepDesk* sweep_desk = nullptr;         // 扫描…: the sweep run from the window, and its window
     QPushButton* btn_profile = nullptr;
     QString station_name;
 

@@ -8,6 +8,7 @@
 #include "window/train_list.h"
 
 #include <QAction>
+#include <QPushButton>
 
 namespace ostrel {
 
@@ -30,7 +31,12 @@ RouteLauncher::RouteLauncher(QWidget* parent, ArchiveKeeper& archive, TrainList&
 
 RouteWindow* RouteLauncher::open_route(const QString& train_no)
 {
-    return open_route_window(parent_, archive_, train_no, station_());
+    RouteWindow* window = open_route_window(parent_, archive_, train_no, station_());
+    if (open_sweeps) {
+        window->sweep_button->show();
+        connect(window, &RouteWindow::sweep_requested, this, [this] { open_sweeps(); });
+    }
+    return window;
 }
 
 RouteWindow* open_route_window(QWidget* parent, ArchiveKeeper& archive, const QString& train_no, const QString& station)

@@ -31,6 +31,8 @@ public:
     RouteWindow* open_route(const QString& train_no);
 
     QAction* action = nullptr;
+    // Opens the sweep window from a route window, which then offers 扫描….
+    std::function<void()> open_sweeps;
 
 private:
     QWidget* parent_;

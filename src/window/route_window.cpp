@@ -56,9 +56,15 @@ RouteWindow::RouteWindow(QWidget* parent) : QDialog(parent)
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->header()->setStretchLastSection(false);
+    sweep_button = new QPushButton(QStringLiteral("扫描…"), this);
+    sweep_button->setObjectName(QStringLiteral("route_sweep"));
+    sweep_button->setAutoDefault(false);
+    sweep_button->hide();
+    connect(sweep_button, &QPushButton::clicked, this, &RouteWindow::sweep_requested);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(note);
+    layout->addWidget(sweep_button, 0, Qt::AlignLeft);
     layout->addWidget(list, 1);
     diagram = new QPushButton(QStringLiteral("运行图(&G)…"), this);
     diagram->setObjectName(QStringLiteral("route_diagram"));
@@ -125,7 +131,7 @@ QString RouteWindow::notes(const Route& route, const QString& station) const
     QStringList lines;
     if (!route.known_beyond(station.toStdString())) {
         lines.append(
-            QStringLiteral("除本站（%1）外，还不知道%2经停哪些车站：扫描沿线车站（ostrel-cli --sweep）后再看。")
+            QStringLiteral("除本站（%1）外，还不知道%2经停哪些车站：扫描沿线车站（“比较…”菜单中的“扫描…”）后再看。")
                 .arg(station, q(route.numbers())));
     }
     if (!route.second_no.empty() && route.change_station.empty()) {

@@ -30,10 +30,13 @@ public:
     QLabel* note = nullptr;
     QTreeWidget* list = nullptr;
     QPushButton* diagram = nullptr;
+    // 扫描…, for a route the archive knows too little of; hidden until a sweep window is there to open.
+    QPushButton* sweep_button = nullptr;
 
 signals:
     // 运行图…: the diagram of the line from the train's start to its end.
     void diagram_requested(const QString& from, const QString& to);
+    void sweep_requested();
 
 private:
     void fill(const Route& route, const QString& station);

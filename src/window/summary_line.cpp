@@ -8,7 +8,8 @@ SummaryLine::SummaryLine(QWidget* parent) : QLabel(parent) {}
 void SummaryLine::forget_list()
 {
     counts_.reset();
-    clear();
+    list_text_.clear();
+    show_text();
 }
 
 void SummaryLine::show_counts(int shown, const QString& note)
@@ -20,8 +21,23 @@ void SummaryLine::show_counts(int shown, const QString& note)
                                .arg(counts_->starting)
                                .arg(counts_->ending)
                                .arg(counts_->passing);
-    setText((std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) +
-            source_note_ + note);
+    list_text_ = (std::size_t(shown) < counts_->total ? QStringLiteral("显示%1/").arg(shown) + counts : counts) +
+                 source_note_ + note;
+    show_text();
+}
+
+void SummaryLine::set_sweep(const QString& words)
+{
+    sweep_ = words;
+    show_text();
+}
+
+void SummaryLine::show_text()
+{
+    if (list_text_.isEmpty() || sweep_.isEmpty())
+        setText(list_text_ + sweep_);
+    else
+        setText(list_text_ + QStringLiteral("；") + sweep_);
 }
 
 } // namespace ostrel

@@ -20,12 +20,18 @@ public:
     // Follows the counts from the next list on: where its rows came from.
     void set_source_note(const QString& note) { source_note_ = note; }
     void set_counts(const TrainCounts& counts) { counts_ = counts; }
-    // Nothing while no list is counted.
+    // Nothing while no list is counted but the sweep's words.
     void show_counts(int shown, const QString& note);
+    // The sweep this program runs, in a few words after the list's; empty for none.
+    void set_sweep(const QString& words);
 
 private:
+    void show_text();
+
     std::optional<TrainCounts> counts_;
     QString source_note_;
+    QString list_text_;
+    QString sweep_;
 };
 
 } // namespace ostrel

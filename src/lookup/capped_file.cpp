@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "cli/capped_file.h"
+#include "lookup/capped_file.h"
 
-#include "cli/unreadable.h"
+#include "export/unreadable.h"
 
 #include <QFile>
 #include <algorithm>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 std::optional<QByteArray> read_capped_file(const QString& path, qint64 cap, QString& reason)
 {
@@ -35,4 +35,4 @@ std::optional<QByteArray> read_capped_file(const QString& path, qint64 cap, QStr
     return bytes;
 }
 
-} // namespace ostrel::cli
+} // namespace ostrel

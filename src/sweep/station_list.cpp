@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "cli/station_list.h"
+#include "sweep/station_list.h"
 
-#include "cli/capped_file.h"
+#include "export/unreadable.h"
+#include "lookup/capped_file.h"
 #include "lookup/charset_decoder.h"
 #include "lookup/page_size_cap.h"
 
 #include <QStringDecoder>
 #include <vector>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 namespace {
 
@@ -181,4 +182,4 @@ std::optional<QStringList> read_station_list(const QString& path, ListEncoding e
     return names;
 }
 
-} // namespace ostrel::cli
+} // namespace ostrel

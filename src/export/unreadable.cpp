@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/unreadable.h"
+#include "export/unreadable.h"
 
 #include <QFileInfo>
 
-namespace ostrel::cli {
+namespace ostrel {
 
 QString why_unreadable(const QString& path)
 {
@@ -17,4 +17,4 @@ QString why_unreadable(const QString& path)
     return QStringLiteral("无法打开");
 }
 
-} // namespace ostrel::cli
+} // namespace ostrel
