@@ -15,14 +15,6 @@ namespace ostrel::cli {
 
 namespace {
 
-constexpr int kFailedStatus = 1;
-
-int failed(const QString& reason)
-{
-    print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(reason));
-    return kFailedStatus;
-}
-
 QString text(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
@@ -127,12 +119,9 @@ int run_diagram(const Options& options)
         if (const auto refusal = name_refusal(options.stations.front() + u'-' + options.stations.back()))
             return failed(*refusal);
     }
-    QString notice;
-    const std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
+    const std::unique_ptr<Archive> archive = open_stored_reads_telling(options);
     if (!archive)
-        return failed(notice);
-    if (!notice.isEmpty())
-        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
+        return kCommandFailed;
     QString error;
     const std::optional<diagram::Diagram> diagram = stored_diagram(*archive, options.sweep, choice_of(options), error);
     if (!diagram)
