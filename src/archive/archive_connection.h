@@ -40,6 +40,9 @@ public:
     Statement prepare(const char* sql, QString& error);
     bool exec(const char* sql, QString& error);
     bool step_done(const Statement& statement, QString& error);
+    // Hands `row` each row the statement gives. False when `row` returns false, or when a step fails, with the reason
+    // in `error`.
+    bool each_row(const Statement& statement, const std::function<bool(sqlite3_stmt*)>& row, QString& error);
     // Runs `work` in one BEGIN IMMEDIATE transaction, rolled back when it fails.
     bool in_transaction(const std::function<bool(QString&)>& work, QString& error);
     // Every statement from now on fails once `limit` has passed.

@@ -44,11 +44,13 @@ std::vector<SweepInfo> ArchiveSweeps::sweep_rows(const char* where_and_order, co
     if (!select)
         return found;
     bind_text(select.get(), 1, name.toUtf8());
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW)
-        found.push_back(sweep_row(select.get()));
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
+    db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            found.push_back(sweep_row(row));
+            return true;
+        },
+        error);
     return found;
 }
 
@@ -145,18 +147,18 @@ std::vector<SweepStation> ArchiveSweeps::sweep_stations(qint64 sweep_id, QString
     if (!select)
         return found;
     sqlite3_bind_int64(select.get(), 1, sweep_id);
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-        const int state = sqlite3_column_int(select.get(), 1);
-        found.push_back({text_column(select.get(), 0),
-                         state == 1   ? SweepState::Done
-                         : state == 2 ? SweepState::Failed
-                                      : SweepState::Pending,
-                         sqlite3_column_int64(select.get(), 2), text_column(select.get(), 3),
-                         sqlite3_column_int(select.get(), 4)});
-    }
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
+    db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            const int state = sqlite3_column_int(row, 1);
+            found.push_back({text_column(row, 0),
+                             state == 1   ? SweepState::Done
+                             : state == 2 ? SweepState::Failed
+                                          : SweepState::Pending,
+                             sqlite3_column_int64(row, 2), text_column(row, 3), sqlite3_column_int(row, 4)});
+            return true;
+        },
+        error);
     return found;
 }
 
