@@ -101,12 +101,8 @@ std::optional<QString> take_diagram_options(const QCommandLineParser& parser, Op
         if (const auto refusal = name_refusal(options.diagram_name))
             return *refusal;
     }
-    if (parser.isSet(QStringLiteral("sweep")) && parser.value(QStringLiteral("sweep")).trimmed().isEmpty())
-        return QStringLiteral("--sweep 须给出扫描的名称");
-    options.sweep = parser.value(QStringLiteral("sweep")).trimmed();
-    options.archive_file = parser.value(QStringLiteral("archive"));
-    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
-        return QStringLiteral("--archive 须给出文件名");
+    if (auto misuse = take_stored_reads_choice(parser, options))
+        return misuse;
     if (parser.isSet(QStringLiteral("output")) && parser.value(QStringLiteral("output")).isEmpty())
         return QStringLiteral("-o 须给出文件夹");
     return QString();

@@ -146,12 +146,8 @@ std::optional<QString> take_route_options(const QCommandLineParser& parser, Opti
             return QStringLiteral("--between 须给出两个站名：起站 到站");
         options.between = positional;
     }
-    if (parser.isSet(QStringLiteral("sweep")) && parser.value(QStringLiteral("sweep")).trimmed().isEmpty())
-        return QStringLiteral("--sweep 须给出扫描的名称");
-    options.sweep = parser.value(QStringLiteral("sweep")).trimmed();
-    options.archive_file = parser.value(QStringLiteral("archive"));
-    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
-        return QStringLiteral("--archive 须给出文件名");
+    if (auto misuse = take_stored_reads_choice(parser, options))
+        return misuse;
     return QString();
 }
 
