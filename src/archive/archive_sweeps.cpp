@@ -38,20 +38,12 @@ ArchiveSweeps::ArchiveSweeps(ArchiveConnection& db, StoredReads& reads) : db_(db
 std::vector<SweepInfo> ArchiveSweeps::sweep_rows(const char* where_and_order, const QString& name, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    std::vector<SweepInfo> found;
     const QByteArray sql = QByteArray(kSweepColumns) + where_and_order;
     Statement select = db_.prepare(sql.constData(), error);
     if (!select)
-        return found;
+        return {};
     bind_text(select.get(), 1, name.toUtf8());
-    db_.each_row(
-        select,
-        [&](sqlite3_stmt* row) {
-            found.push_back(sweep_row(row));
-            return true;
-        },
-        error);
-    return found;
+    return db_.all_rows(select, sweep_row, error);
 }
 
 std::vector<SweepInfo> ArchiveSweeps::sweeps(QString& error)

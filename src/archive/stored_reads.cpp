@@ -191,21 +191,13 @@ bool StoredReads::add_endpoints(const std::vector<TrainRecord>& records, QString
 std::vector<StoredRead> StoredReads::reads(const QString& station, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    std::vector<StoredRead> found;
     const QByteArray sql =
         QByteArray(kReadColumns) + " FROM reads WHERE ?1 = '' OR station = ?1 ORDER BY last_seen_at DESC, id DESC";
     Statement select = db_.prepare(sql.constData(), error);
     if (!select)
-        return found;
+        return {};
     bind_text(select.get(), 1, station.toUtf8());
-    db_.each_row(
-        select,
-        [&](sqlite3_stmt* row) {
-            found.push_back(read_row(row));
-            return true;
-        },
-        error);
-    return found;
+    return db_.all_rows(select, read_row, error);
 }
 
 std::optional<ArchivedRead> StoredReads::read(qint64 id, QString& error)
