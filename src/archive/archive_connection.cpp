@@ -109,6 +109,15 @@ bool ArchiveConnection::step_done(const Statement& statement, QString& error)
     return code == SQLITE_DONE;
 }
 
+bool ArchiveConnection::run(const char* sql, const std::function<void(sqlite3_stmt*)>& bind, QString& error)
+{
+    const Statement statement = prepare(sql, error);
+    if (!statement)
+        return false;
+    bind(statement.get());
+    return step_done(statement, error);
+}
+
 bool ArchiveConnection::each_row(const Statement& statement, const std::function<bool(sqlite3_stmt*)>& row,
                                  QString& error)
 {

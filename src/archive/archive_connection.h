@@ -41,6 +41,8 @@ public:
     Statement prepare(const char* sql, QString& error);
     bool exec(const char* sql, QString& error);
     bool step_done(const Statement& statement, QString& error);
+    // Prepares `sql`, lets `bind` give its parameters and steps it to its end.
+    bool run(const char* sql, const std::function<void(sqlite3_stmt*)>& bind, QString& error);
     // Hands `row` each row the statement gives. False when `row` returns false, or when a step fails, with the reason
     // in `error`.
     bool each_row(const Statement& statement, const std::function<bool(sqlite3_stmt*)>& row, QString& error);

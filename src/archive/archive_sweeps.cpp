@@ -76,12 +76,13 @@ std::optional<SweepInfo> ArchiveSweeps::open_sweep(const QString& name, QString&
     db_.start_deadline(kOperationLimit);
     const bool made = db_.in_transaction(
         [&](QString& failure) {
-            Statement insert = db_.prepare("INSERT OR IGNORE INTO sweeps(name, started_at) VALUES(?1, ?2)", failure);
-            if (!insert)
-                return false;
-            bind_text(insert.get(), 1, name.toUtf8());
-            sqlite3_bind_int64(insert.get(), 2, QDateTime::currentMSecsSinceEpoch());
-            return db_.step_done(insert, failure);
+            return db_.run(
+                "INSERT OR IGNORE INTO sweeps(name, started_at) VALUES(?1, ?2)",
+                [&](sqlite3_stmt* insert) {
+                    bind_text(insert, 1, name.toUtf8());
+                    sqlite3_bind_int64(insert, 2, QDateTime::currentMSecsSinceEpoch());
+                },
+                failure);
         },
         error);
     if (!made)
@@ -178,11 +179,9 @@ bool ArchiveSweeps::store_in_sweep(qint64 sweep_id, const ReadToStore& read, QSt
             }
             // A finished sweep that reads again is unfinished until that run ends, and only then: a run that reads
             // nothing leaves its end as it was.
-            Statement reopen = db_.prepare("UPDATE sweeps SET finished_at = NULL WHERE id = ?1", failure);
-            if (!reopen)
-                return false;
-            sqlite3_bind_int64(reopen.get(), 1, sweep_id);
-            return db_.step_done(reopen, failure);
+            return db_.run(
+                "UPDATE sweeps SET finished_at = NULL WHERE id = ?1",
+                [&](sqlite3_stmt* reopen) { sqlite3_bind_int64(reopen, 1, sweep_id); }, failure);
         },
         error);
 }
@@ -191,29 +190,30 @@ bool ArchiveSweeps::mark_sweep_failed(qint64 sweep_id, const QString& station, c
 {
     db_.start_deadline(kOperationLimit);
     // A station once read stays read: a later failure of it in the same sweep tells nothing new.
-    Statement mark = db_.prepare("UPDATE sweep_stations SET state = 2, last_error = ?3, attempts = attempts + 1"
-                                 " WHERE sweep_id = ?1 AND station = ?2 AND state <> 1",
-                                 error);
-    if (!mark)
-        return false;
-    sqlite3_bind_int64(mark.get(), 1, sweep_id);
-    bind_text(mark.get(), 2, station.toUtf8());
-    bind_text(mark.get(), 3, reason.toUtf8());
-    return db_.step_done(mark, error);
+    return db_.run(
+        "UPDATE sweep_stations SET state = 2, last_error = ?3, attempts = attempts + 1"
+        " WHERE sweep_id = ?1 AND station = ?2 AND state <> 1",
+        [&](sqlite3_stmt* mark) {
+            sqlite3_bind_int64(mark, 1, sweep_id);
+            bind_text(mark, 2, station.toUtf8());
+            bind_text(mark, 3, reason.toUtf8());
+        },
+        error);
 }
 
 bool ArchiveSweeps::set_sweep_finished(qint64 sweep_id, bool finished, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    Statement mark = db_.prepare("UPDATE sweeps SET finished_at = ?2 WHERE id = ?1", error);
-    if (!mark)
-        return false;
-    sqlite3_bind_int64(mark.get(), 1, sweep_id);
-    if (finished)
-        sqlite3_bind_int64(mark.get(), 2, QDateTime::currentMSecsSinceEpoch());
-    else
-        sqlite3_bind_null(mark.get(), 2);
-    return db_.step_done(mark, error);
+    return db_.run(
+        "UPDATE sweeps SET finished_at = ?2 WHERE id = ?1",
+        [&](sqlite3_stmt* mark) {
+            sqlite3_bind_int64(mark, 1, sweep_id);
+            if (finished)
+                sqlite3_bind_int64(mark, 2, QDateTime::currentMSecsSinceEpoch());
+            else
+                sqlite3_bind_null(mark, 2);
+        },
+        error);
 }
 
 } // namespace ostrel

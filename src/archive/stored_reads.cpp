@@ -129,15 +129,15 @@ bool StoredReads::add_sighting(qint64 id, qint64 first_read, QByteArray sighting
     const qint64 seconds_after = (when - first_read) / 1000;
     const auto offset = qToLittleEndian(static_cast<quint32>(std::clamp<qint64>(seconds_after, 0, 0xffffffff)));
     sightings.append(reinterpret_cast<const char*>(&offset), sizeof offset);
-    Statement update = db_.prepare("UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1,"
-                                   " sightings = ?3 WHERE id = ?1",
-                                   error);
-    if (!update)
-        return false;
-    sqlite3_bind_int64(update.get(), 1, id);
-    sqlite3_bind_int64(update.get(), 2, when);
-    bind_blob(update.get(), 3, sightings);
-    return db_.step_done(update, error);
+    return db_.run(
+        "UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1, sightings = ?3"
+        " WHERE id = ?1",
+        [&](sqlite3_stmt* update) {
+            sqlite3_bind_int64(update, 1, id);
+            sqlite3_bind_int64(update, 2, when);
+            bind_blob(update, 3, sightings);
+        },
+        error);
 }
 
 bool StoredReads::insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash,
