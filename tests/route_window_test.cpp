@@ -59,6 +59,12 @@ void serve(HttpsServer& server, const std::string& station, const std::vector<Pa
     server.set_response(search_target(station.c_str()), Response::page(ostrel::bench::station_page(station, rows)));
 }
 
+// A station's page holding one train.
+void serve_one(HttpsServer& server, const char* station, const ostrel::testing::PageRow& row)
+{
+    server.set_response(search_target(station), Response::page(ostrel::testing::station_page({row})));
+}
+
 // The list's shown row of the train numbered so.
 QModelIndex row_of(const QueryFixture& f, const std::string& number)
 {
@@ -68,6 +74,22 @@ QModelIndex row_of(const QueryFixture& f, const std::string& number)
             return f.window->tree->model()->index(i, 0);
     }
     return {};
+}
+
+// As the system sends a double click: a click, then the second press as a double click.
+void double_click(const QueryFixture& f, const QModelIndex& index)
+{
+    const QPoint at = f.window->tree->visualRect(index).center();
+    QTest::mouseClick(f.window->tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(f.window->tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The route window the list's menu command opens for the train numbered so.
+RouteWindow* route_from_menu(const QueryFixture& f, const std::string& number)
+{
+    f.window->tree->setCurrentIndex(row_of(f, number));
+    f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
+    return f.root->findChild<RouteWindow*>();
 }
 
 QStringList stations_listed(const RouteWindow& window)
@@ -103,11 +125,7 @@ TEST(RouteWindow, DoubleClickOpensTheRouteFromTheSweepWithTheListsStationMarked)
     const QModelIndex index = row_of(f, train.number);
     ASSERT_TRUE(index.isValid());
     f.window->tree->scrollTo(index);
-    QWidget* viewport = f.window->tree->viewport();
-    const QPoint at = f.window->tree->visualRect(index).center();
-    // As the system sends a double click: a click, then the second press as a double click.
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    double_click(f, index);
     auto* window = f.root->findChild<RouteWindow*>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -134,9 +152,7 @@ TEST(RouteWindow, DoubleClickOpensTheRouteFromTheSweepWithTheListsStationMarked)
     f.boxes.clear();
     const QModelIndex again = row_of(f, train.number);
     ASSERT_TRUE(again.isValid());
-    const QPoint still = f.window->tree->visualRect(again).center();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, still);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, still);
+    double_click(f, again);
     window = f.root->findChild<RouteWindow*>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -147,23 +163,16 @@ TEST(RouteWindow, DoubleClickOnANumberWithASlashOpensTheWholeRun)
 {
     ArchiveFolder files;
     HttpsServer server;
-    using ostrel::testing::station_page;
-    server.set_response(search_target("哈尔滨西"),
-                        Response::page(station_page({{"G1234", "哈尔滨西", "济南西", "----", "08:00"}})));
-    server.set_response(search_target("沈阳北"),
-                        Response::page(station_page({{"G1234/G1235", "哈尔滨西", "济南西", "09:00", "09:05"}})));
-    server.set_response(search_target("济南西"),
-                        Response::page(station_page({{"G1235", "哈尔滨西", "济南西", "11:00", "----"}})));
+    serve_one(server, "哈尔滨西", {"G1234", "哈尔滨西", "济南西", "----", "08:00"});
+    serve_one(server, "沈阳北", {"G1234/G1235", "哈尔滨西", "济南西", "09:00", "09:05"});
+    serve_one(server, "济南西", {"G1235", "哈尔滨西", "济南西", "11:00", "----"});
     QueryFixture f(server.base_url());
     for (const char* station : {"哈尔滨西", "济南西", "沈阳北"})
         ASSERT_TRUE(f.query(QString::fromUtf8(station)));
 
     const QModelIndex index = row_of(f, "G1234/G1235");
     ASSERT_TRUE(index.isValid());
-    QWidget* viewport = f.window->tree->viewport();
-    const QPoint at = f.window->tree->visualRect(index).center();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    double_click(f, index);
     auto* window = f.root->findChild<RouteWindow*>();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(stations_listed(*window), (QStringList{"哈尔滨西", "沈阳北", "济南西"}));
@@ -202,16 +211,11 @@ TEST(RouteWindow, WithoutASweepEveryStationsLatestReadAndOneStationAloneIsSaidSo
 {
     ArchiveFolder files;
     HttpsServer server;
-    using ostrel::testing::station_page;
-    server.set_response(search_target("石家庄"),
-                        Response::page(station_page({{"G71", "北京西", "武汉", "09:00", "09:02"}})));
-    server.set_response(search_target("郑州东"),
-                        Response::page(station_page({{"G71", "北京西", "武汉", "10:30", "10:34"}})));
+    serve_one(server, "石家庄", {"G71", "北京西", "武汉", "09:00", "09:02"});
+    serve_one(server, "郑州东", {"G71", "北京西", "武汉", "10:30", "10:34"});
     QueryFixture f(server.base_url());
     ASSERT_TRUE(f.query(QStringLiteral("郑州东")));
-    f.window->tree->setCurrentIndex(row_of(f, "G71"));
-    f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
-    auto* alone = f.root->findChild<RouteWindow*>();
+    auto* alone = route_from_menu(f, "G71");
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(stations_listed(*alone), QStringList{QStringLiteral("郑州东")});
     EXPECT_TRUE(alone->note->text().startsWith(QStringLiteral("除本站（郑州东）外，还不知道G71经停哪些车站")))
@@ -220,9 +224,7 @@ TEST(RouteWindow, WithoutASweepEveryStationsLatestReadAndOneStationAloneIsSaidSo
     delete alone;
 
     ASSERT_TRUE(f.query(QStringLiteral("石家庄")));
-    f.window->tree->setCurrentIndex(row_of(f, "G71"));
-    f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
-    auto* both = f.root->findChild<RouteWindow*>();
+    auto* both = route_from_menu(f, "G71");
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(stations_listed(*both), (QStringList{QStringLiteral("石家庄"), QStringLiteral("郑州东")}));
     EXPECT_EQ(both->marked_row(), 0);
@@ -248,9 +250,7 @@ TEST(RouteWindow, ALongRunsUnsureStationsAreNamedNeverListedInAGuessedOrder)
     for (const auto& stop : train.stops) {
         SCOPED_TRACE(stop.station);
         ASSERT_TRUE(f.query(q(stop.station)));
-        f.window->tree->setCurrentIndex(row_of(f, train.number));
-        f.window->tree->findChild<QAction*>(QStringLiteral("action_route"))->trigger();
-        auto* window = f.root->findChild<RouteWindow*>();
+        auto* window = route_from_menu(f, train.number);
         ASSERT_NE(window, nullptr);
         const QStringList listed = stations_listed(*window);
         EXPECT_LT(listed.size(), static_cast<int>(train.stops.size()));

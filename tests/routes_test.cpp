@@ -77,6 +77,14 @@ std::vector<int> days_of(const Route& route)
     return days;
 }
 
+// The line of the cases where a train changes its number on the way.
+namespace two_numbers_line {
+constexpr const char* A = "哈尔滨西";
+constexpr const char* B = "沈阳北";
+constexpr const char* C = "天津西";
+constexpr const char* D = "济南西";
+} // namespace two_numbers_line
+
 } // namespace
 
 TEST(RouteOrder, PlacesCallsByTimeFromTheStartAndReportsWhatDoesNotFit)
@@ -320,10 +328,7 @@ TEST(RouteOrder, EndsAreWhatMostPagesSayAndTiesGoToTheStationsOwnPage)
 
 TEST(SecondNumbers, JoinsOnlyTwoHalvesThatFitOneRun)
 {
-    const char* A = "哈尔滨西";
-    const char* B = "沈阳北";
-    const char* C = "天津西";
-    const char* D = "济南西";
+    using namespace two_numbers_line;
     struct Case {
         const char* name;
         std::vector<Row> rows;
@@ -416,10 +421,7 @@ TEST(SecondNumbers, JoinsOnlyTwoHalvesThatFitOneRun)
 
 TEST(SlashNumbers, ANumberWithASlashIsBothNumbersInOneRoute)
 {
-    const char* A = "哈尔滨西";
-    const char* B = "沈阳北";
-    const char* C = "天津西";
-    const char* D = "济南西";
+    using namespace two_numbers_line;
     struct Case {
         const char* name;
         std::vector<Row> rows;

@@ -51,16 +51,14 @@ bool ArchiveCalls::fill_calls(QString& error)
     Statement select = db_.prepare("SELECT read_id, records FROM read_data ORDER BY read_id", error);
     if (!select)
         return false;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-        // A read damaged by hand keeps its place in the history; it only has no calls.
-        const std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(select.get(), 1));
-        if (records && !add_calls(sqlite3_column_int64(select.get(), 0), *records, error))
-            return false;
-    }
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
-    return code == SQLITE_DONE;
+    return db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            // A read damaged by hand keeps its place in the history; it only has no calls.
+            const std::optional<std::vector<TrainRecord>> records = stored_records(blob_column(row, 1));
+            return !records || add_calls(sqlite3_column_int64(row, 0), *records, error);
+        },
+        error);
 }
 
 std::vector<StationCall> ArchiveCalls::call_rows(Statement select, std::size_t expected, QString& error)
@@ -70,15 +68,15 @@ std::vector<StationCall> ArchiveCalls::call_rows(Statement select, std::size_t e
     // file, so it is believed only up to a size a real network reaches.
     constexpr std::size_t kMostCallsReserved = 4'000'000;
     calls.reserve(std::min(expected, kMostCallsReserved));
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-        sqlite3_stmt* row = select.get();
-        calls.push_back({string_column(row, 0),
-                         {string_column(row, 1), string_column(row, 2), string_column(row, 3), string_column(row, 4),
-                          string_column(row, 5), string_column(row, 6)}});
-    }
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
+    db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            calls.push_back({string_column(row, 0),
+                             {string_column(row, 1), string_column(row, 2), string_column(row, 3),
+                              string_column(row, 4), string_column(row, 5), string_column(row, 6)}});
+            return true;
+        },
+        error);
     return calls;
 }
 

@@ -146,6 +146,28 @@ bool ArchiveConnection::step_done(const Statement& statement, QString& error)
     return code == SQLITE_DONE;
 }
 
+bool ArchiveConnection::run(const char* sql, const std::function<void(sqlite3_stmt*)>& bind, QString& error)
+{
+    const Statement statement = prepare(sql, error);
+    if (!statement)
+        return false;
+    bind(statement.get());
+    return step_done(statement, error);
+}
+
+bool ArchiveConnection::each_row(const Statement& statement, const std::function<bool(sqlite3_stmt*)>& row,
+                                 QString& error)
+{
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (!row(statement.get()))
+            return false;
+    }
+    if (code != SQLITE_DONE)
+        error = describe(db_.get(), code);
+    return code == SQLITE_DONE;
+}
+
 void ArchiveConnection::write_through()
 {
     sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +42,24 @@ public:
     Statement prepare(const char* sql, QString& error);
     bool exec(const char* sql, QString& error);
     bool step_done(const Statement& statement, QString& error);
+    // Prepares `sql`, lets `bind` give its parameters and steps it to its end.
+    bool run(const char* sql, const std::function<void(sqlite3_stmt*)>& bind, QString& error);
+    // Hands `row` each row the statement gives. False when `row` returns false, or when a step fails, with the reason
+    // in `error`.
+    bool each_row(const Statement& statement, const std::function<bool(sqlite3_stmt*)>& row, QString& error);
+    // What `make` makes of each row, as far as the steps went.
+    template <typename Make> auto all_rows(const Statement& statement, Make make, QString& error)
+    {
+        std::vector<decltype(make(static_cast<sqlite3_stmt*>(nullptr)))> found;
+        each_row(
+            statement,
+            [&](sqlite3_stmt* row) {
+                found.push_back(make(row));
+                return true;
+            },
+            error);
+        return found;
+    }
     // Runs `work` in one BEGIN IMMEDIATE transaction, rolled back when it fails.
     bool in_transaction(const std::function<bool(QString&)>& work, QString& error);
     // Every statement from now on fails once `limit` has passed.

@@ -21,13 +21,14 @@ std::vector<std::string> ArchiveCalls::slash_numbers(QString& error)
     if (!select)
         return {};
     std::vector<std::string> numbers;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-        numbers.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0)));
-    }
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
+    db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            numbers.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+            return true;
+        },
+        error);
     return numbers;
 }
 

@@ -38,18 +38,12 @@ ArchiveSweeps::ArchiveSweeps(ArchiveConnection& db, StoredReads& reads) : db_(db
 std::vector<SweepInfo> ArchiveSweeps::sweep_rows(const char* where_and_order, const QString& name, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    std::vector<SweepInfo> found;
     const QByteArray sql = QByteArray(kSweepColumns) + where_and_order;
     Statement select = db_.prepare(sql.constData(), error);
     if (!select)
-        return found;
+        return {};
     bind_text(select.get(), 1, name.toUtf8());
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW)
-        found.push_back(sweep_row(select.get()));
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
-    return found;
+    return db_.all_rows(select, sweep_row, error);
 }
 
 std::vector<SweepInfo> ArchiveSweeps::sweeps(QString& error)
@@ -82,12 +76,13 @@ std::optional<SweepInfo> ArchiveSweeps::open_sweep(const QString& name, QString&
     db_.start_deadline(kOperationLimit);
     const bool made = db_.in_transaction(
         [&](QString& failure) {
-            Statement insert = db_.prepare("INSERT OR IGNORE INTO sweeps(name, started_at) VALUES(?1, ?2)", failure);
-            if (!insert)
-                return false;
-            bind_text(insert.get(), 1, name.toUtf8());
-            sqlite3_bind_int64(insert.get(), 2, QDateTime::currentMSecsSinceEpoch());
-            return db_.step_done(insert, failure);
+            return db_.run(
+                "INSERT OR IGNORE INTO sweeps(name, started_at) VALUES(?1, ?2)",
+                [&](sqlite3_stmt* insert) {
+                    bind_text(insert, 1, name.toUtf8());
+                    sqlite3_bind_int64(insert, 2, QDateTime::currentMSecsSinceEpoch());
+                },
+                failure);
         },
         error);
     if (!made)
@@ -145,18 +140,18 @@ std::vector<SweepStation> ArchiveSweeps::sweep_stations(qint64 sweep_id, QString
     if (!select)
         return found;
     sqlite3_bind_int64(select.get(), 1, sweep_id);
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-        const int state = sqlite3_column_int(select.get(), 1);
-        found.push_back({text_column(select.get(), 0),
-                         state == 1   ? SweepState::Done
-                         : state == 2 ? SweepState::Failed
-                                      : SweepState::Pending,
-                         sqlite3_column_int64(select.get(), 2), text_column(select.get(), 3),
-                         sqlite3_column_int(select.get(), 4)});
-    }
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
+    db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            const int state = sqlite3_column_int(row, 1);
+            found.push_back({text_column(row, 0),
+                             state == 1   ? SweepState::Done
+                             : state == 2 ? SweepState::Failed
+                                          : SweepState::Pending,
+                             sqlite3_column_int64(row, 2), text_column(row, 3), sqlite3_column_int(row, 4)});
+            return true;
+        },
+        error);
     return found;
 }
 
@@ -184,11 +179,9 @@ bool ArchiveSweeps::store_in_sweep(qint64 sweep_id, const ReadToStore& read, QSt
             }
             // A finished sweep that reads again is unfinished until that run ends, and only then: a run that reads
             // nothing leaves its end as it was.
-            Statement reopen = db_.prepare("UPDATE sweeps SET finished_at = NULL WHERE id = ?1", failure);
-            if (!reopen)
-                return false;
-            sqlite3_bind_int64(reopen.get(), 1, sweep_id);
-            return db_.step_done(reopen, failure);
+            return db_.run(
+                "UPDATE sweeps SET finished_at = NULL WHERE id = ?1",
+                [&](sqlite3_stmt* reopen) { sqlite3_bind_int64(reopen, 1, sweep_id); }, failure);
         },
         error);
 }
@@ -197,15 +190,15 @@ bool ArchiveSweeps::mark_sweep_failed(qint64 sweep_id, const QString& station, c
 {
     db_.start_deadline(kOperationLimit);
     // A station once read stays read: a later failure of it in the same sweep tells nothing new.
-    Statement mark = db_.prepare("UPDATE sweep_stations SET state = 2, last_error = ?3, attempts = attempts + 1"
-                                 " WHERE sweep_id = ?1 AND station = ?2 AND state <> 1",
-                                 error);
-    if (!mark)
-        return false;
-    sqlite3_bind_int64(mark.get(), 1, sweep_id);
-    bind_text(mark.get(), 2, station.toUtf8());
-    bind_text(mark.get(), 3, reason.toUtf8());
-    return db_.step_done(mark, error);
+    return db_.run(
+        "UPDATE sweep_stations SET state = 2, last_error = ?3, attempts = attempts + 1"
+        " WHERE sweep_id = ?1 AND station = ?2 AND state <> 1",
+        [&](sqlite3_stmt* mark) {
+            sqlite3_bind_int64(mark, 1, sweep_id);
+            bind_text(mark, 2, station.toUtf8());
+            bind_text(mark, 3, reason.toUtf8());
+        },
+        error);
 }
 
 bool ArchiveSweeps::delete_sweep(qint64 sweep_id, QString& error)
@@ -230,15 +223,16 @@ bool ArchiveSweeps::delete_sweep(qint64 sweep_id, QString& error)
 bool ArchiveSweeps::set_sweep_finished(qint64 sweep_id, bool finished, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    Statement mark = db_.prepare("UPDATE sweeps SET finished_at = ?2 WHERE id = ?1", error);
-    if (!mark)
-        return false;
-    sqlite3_bind_int64(mark.get(), 1, sweep_id);
-    if (finished)
-        sqlite3_bind_int64(mark.get(), 2, QDateTime::currentMSecsSinceEpoch());
-    else
-        sqlite3_bind_null(mark.get(), 2);
-    return db_.step_done(mark, error);
+    return db_.run(
+        "UPDATE sweeps SET finished_at = ?2 WHERE id = ?1",
+        [&](sqlite3_stmt* mark) {
+            sqlite3_bind_int64(mark, 1, sweep_id);
+            if (finished)
+                sqlite3_bind_int64(mark, 2, QDateTime::currentMSecsSinceEpoch());
+            else
+                sqlite3_bind_null(mark, 2);
+        },
+        error);
 }
 
 } // namespace ostrel

@@ -129,15 +129,15 @@ bool StoredReads::add_sighting(qint64 id, qint64 first_read, QByteArray sighting
     const qint64 seconds_after = (when - first_read) / 1000;
     const auto offset = qToLittleEndian(static_cast<quint32>(std::clamp<qint64>(seconds_after, 0, 0xffffffff)));
     sightings.append(reinterpret_cast<const char*>(&offset), sizeof offset);
-    Statement update = db_.prepare("UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1,"
-                                   " sightings = ?3 WHERE id = ?1",
-                                   error);
-    if (!update)
-        return false;
-    sqlite3_bind_int64(update.get(), 1, id);
-    sqlite3_bind_int64(update.get(), 2, when);
-    bind_blob(update.get(), 3, sightings);
-    return db_.step_done(update, error);
+    return db_.run(
+        "UPDATE reads SET last_seen_at = max(last_seen_at, ?2), times_seen = times_seen + 1, sightings = ?3"
+        " WHERE id = ?1",
+        [&](sqlite3_stmt* update) {
+            sqlite3_bind_int64(update, 1, id);
+            sqlite3_bind_int64(update, 2, when);
+            bind_blob(update, 3, sightings);
+        },
+        error);
 }
 
 bool StoredReads::insert_read(const ReadToStore& read, const QByteArray& packed, const QByteArray& hash,
@@ -191,19 +191,13 @@ bool StoredReads::add_endpoints(const std::vector<TrainRecord>& records, QString
 std::vector<StoredRead> StoredReads::reads(const QString& station, QString& error)
 {
     db_.start_deadline(kOperationLimit);
-    std::vector<StoredRead> found;
     const QByteArray sql =
         QByteArray(kReadColumns) + " FROM reads WHERE ?1 = '' OR station = ?1 ORDER BY last_seen_at DESC, id DESC";
     Statement select = db_.prepare(sql.constData(), error);
     if (!select)
-        return found;
+        return {};
     bind_text(select.get(), 1, station.toUtf8());
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW)
-        found.push_back(read_row(select.get()));
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
-    return found;
+    return db_.all_rows(select, read_row, error);
 }
 
 std::optional<ArchivedRead> StoredReads::read(qint64 id, QString& error)
@@ -284,13 +278,15 @@ EarlierRead StoredReads::latest_differing_read(const QString& station, const std
     bind_text(select.get(), 1, station.toUtf8());
     sqlite3_bind_int64(select.get(), 2, before_id);
     std::vector<qint64> ids;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(select.get(), 0));
-    if (code != SQLITE_DONE) {
-        error = describe(db_.handle(), code);
+    const bool listed = db_.each_row(
+        select,
+        [&](sqlite3_stmt* row) {
+            ids.push_back(sqlite3_column_int64(row, 0));
+            return true;
+        },
+        error);
+    if (!listed)
         return earlier;
-    }
     select.reset();
     earlier.station_stored = !ids.empty();
     for (const qint64 id : ids) {
@@ -315,18 +311,18 @@ std::vector<KnownStation> StoredReads::known_stations(QString& error)
         db_.prepare("SELECT name FROM endpoints WHERE name NOT IN (SELECT station FROM reads)", error);
     if (!read_ones || !endpoints)
         return stations;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(read_ones.get())) == SQLITE_ROW) {
-        stations.push_back({text_column(read_ones.get(), 0), time_column(read_ones.get(), 1),
-                            static_cast<int>(std::min<sqlite3_int64>(sqlite3_column_int64(read_ones.get(), 2),
-                                                                     std::numeric_limits<int>::max()))});
-    }
-    if (code == SQLITE_DONE) {
-        while ((code = sqlite3_step(endpoints.get())) == SQLITE_ROW)
-            stations.push_back({text_column(endpoints.get(), 0), QDateTime(), 0});
-    }
-    if (code != SQLITE_DONE)
-        error = describe(db_.handle(), code);
+    const auto read_one = [&](sqlite3_stmt* row) {
+        stations.push_back(
+            {text_column(row, 0), time_column(row, 1),
+             static_cast<int>(std::min<sqlite3_int64>(sqlite3_column_int64(row, 2), std::numeric_limits<int>::max()))});
+        return true;
+    };
+    const auto endpoint = [&](sqlite3_stmt* row) {
+        stations.push_back({text_column(row, 0), QDateTime(), 0});
+        return true;
+    };
+    if (db_.each_row(read_ones, read_one, error))
+        db_.each_row(endpoints, endpoint, error);
     std::sort(stations.begin(), stations.end(), [](const KnownStation& a, const KnownStation& b) {
         return compare_code_points(QStringView(a.name), QStringView(b.name)) < 0;
     });

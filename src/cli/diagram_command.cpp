@@ -15,14 +15,6 @@ namespace ostrel::cli {
 
 namespace {
 
-constexpr int kFailedStatus = 1;
-
-int failed(const QString& reason)
-{
-    print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(reason));
-    return kFailedStatus;
-}
-
 QString text(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
@@ -109,12 +101,8 @@ std::optional<QString> take_diagram_options(const QCommandLineParser& parser, Op
         if (const auto refusal = name_refusal(options.diagram_name))
             return *refusal;
     }
-    if (parser.isSet(QStringLiteral("sweep")) && parser.value(QStringLiteral("sweep")).trimmed().isEmpty())
-        return QStringLiteral("--sweep 须给出扫描的名称");
-    options.sweep = parser.value(QStringLiteral("sweep")).trimmed();
-    options.archive_file = parser.value(QStringLiteral("archive"));
-    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
-        return QStringLiteral("--archive 须给出文件名");
+    if (auto misuse = take_stored_reads_choice(parser, options))
+        return misuse;
     if (parser.isSet(QStringLiteral("output")) && parser.value(QStringLiteral("output")).isEmpty())
         return QStringLiteral("-o 须给出文件夹");
     return QString();
@@ -127,12 +115,9 @@ int run_diagram(const Options& options)
         if (const auto refusal = name_refusal(options.stations.front() + u'-' + options.stations.back()))
             return failed(*refusal);
     }
-    QString notice;
-    const std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
+    const std::unique_ptr<Archive> archive = open_stored_reads_telling(options);
     if (!archive)
-        return failed(notice);
-    if (!notice.isEmpty())
-        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
+        return kCommandFailed;
     QString error;
     const std::optional<diagram::Diagram> diagram = stored_diagram(*archive, options.sweep, choice_of(options), error);
     if (!diagram)

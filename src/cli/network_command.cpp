@@ -15,14 +15,6 @@ namespace ostrel::cli {
 
 namespace {
 
-constexpr int kFailedStatus = 1;
-
-int failed(const QString& reason)
-{
-    print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(reason));
-    return kFailedStatus;
-}
-
 QString coverage_text(const NetworkReport& report)
 {
     const StationCoverage& coverage = report.coverage;

@@ -202,6 +202,17 @@ QString help_text()
         "例：ostrel-cli --diagram 北京西 郑州东 -o 运行图\n");
 }
 
+std::optional<QString> take_stored_reads_choice(const QCommandLineParser& parser, Options& options)
+{
+    if (parser.isSet(QStringLiteral("sweep")) && parser.value(QStringLiteral("sweep")).trimmed().isEmpty())
+        return QStringLiteral("--sweep 须给出扫描的名称");
+    options.sweep = parser.value(QStringLiteral("sweep")).trimmed();
+    options.archive_file = parser.value(QStringLiteral("archive"));
+    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
+        return QStringLiteral("--archive 须给出文件名");
+    return std::nullopt;
+}
+
 CommandLine parse_command_line(const QStringList& arguments, const QString& version)
 {
     QCommandLineParser parser;

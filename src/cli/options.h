@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+class QCommandLineParser;
+
 namespace ostrel::cli {
 
 struct Options {
@@ -60,5 +62,8 @@ inline constexpr int kUsageStatus = 2;
 CommandLine parse_command_line(const QStringList& arguments, const QString& version);
 
 QString help_text();
+
+// --sweep and --archive of a command that answers from the stored reads: a reason when they are misused.
+std::optional<QString> take_stored_reads_choice(const QCommandLineParser& parser, Options& options);
 
 } // namespace ostrel::cli

@@ -70,6 +70,12 @@ void print(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+int failed(const QString& reason)
+{
+    print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(reason));
+    return kCommandFailed;
+}
+
 Progress::Progress(bool terminal, bool quiet, qsizetype total)
     : terminal_(terminal && !quiet), quiet_(quiet), total_(total)
 {

@@ -67,5 +67,9 @@ private:
 
 // Writes UTF-8 text to the stream at once.
 void print(std::FILE* stream, const QString& text);
+// The exit status of a command that could not do what it was asked.
+inline constexpr int kCommandFailed = 1;
+// Tells why a command failed on standard error; kCommandFailed, to exit with.
+int failed(const QString& reason);
 
 } // namespace ostrel::cli

@@ -12,8 +12,6 @@ namespace ostrel::cli {
 
 namespace {
 
-constexpr int kNotFoundStatus = 1;
-
 QString text(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
@@ -24,12 +22,6 @@ QString field(const std::string& utf8)
 {
     QString value = text(utf8);
     return value.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
-}
-
-int fail(const QString& message)
-{
-    print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(message));
-    return kNotFoundStatus;
 }
 
 std::optional<SweepInfo> chosen_sweep(Archive& archive, const Options& options, QString& reason)
@@ -80,9 +72,9 @@ int print_train(StoredRoutes& routes, const Options& options, const QString& swe
     QString error;
     const std::optional<Route> route = routes.route(options.train.toStdString(), error);
     if (!error.isEmpty())
-        return fail(QStringLiteral("无法读出存档：%1").arg(error));
+        return failed(QStringLiteral("无法读出存档：%1").arg(error));
     if (!route)
-        return fail(QStringLiteral("扫描“%1”中没有车次%2").arg(sweep_name, options.train));
+        return failed(QStringLiteral("扫描“%1”中没有车次%2").arg(sweep_name, options.train));
     print(stdout, route_lines(*route));
     print_problems(*route);
     return 0;
@@ -108,10 +100,10 @@ int print_between(StoredRoutes& routes, const Options& options, const QString& s
     QString error;
     const std::optional<RouteBook> book = routes.routes_between(from, to, error);
     if (!error.isEmpty())
-        return fail(QStringLiteral("无法读出存档：%1").arg(error));
+        return failed(QStringLiteral("无法读出存档：%1").arg(error));
     for (const QString& station : options.between) {
         if (!routes.was_read(station.toStdString()))
-            return fail(QStringLiteral("扫描“%1”中没有读过车站%2").arg(sweep_name, station));
+            return failed(QStringLiteral("扫描“%1”中没有读过车站%2").arg(sweep_name, station));
     }
     const std::vector<TrainBetween> trains = trains_between(*book, from, to);
     print(stdout, between_lines(trains, options.between[0], options.between[1]));
@@ -154,27 +146,20 @@ std::optional<QString> take_route_options(const QCommandLineParser& parser, Opti
             return QStringLiteral("--between 须给出两个站名：起站 到站");
         options.between = positional;
     }
-    if (parser.isSet(QStringLiteral("sweep")) && parser.value(QStringLiteral("sweep")).trimmed().isEmpty())
-        return QStringLiteral("--sweep 须给出扫描的名称");
-    options.sweep = parser.value(QStringLiteral("sweep")).trimmed();
-    options.archive_file = parser.value(QStringLiteral("archive"));
-    if (parser.isSet(QStringLiteral("archive")) && options.archive_file.isEmpty())
-        return QStringLiteral("--archive 须给出文件名");
+    if (auto misuse = take_stored_reads_choice(parser, options))
+        return misuse;
     return QString();
 }
 
 int run_route_question(const Options& options)
 {
-    QString notice;
-    const std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
+    const std::unique_ptr<Archive> archive = open_stored_reads_telling(options);
     if (!archive)
-        return fail(notice);
-    if (!notice.isEmpty())
-        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
+        return kCommandFailed;
     QString reason;
     const std::optional<SweepInfo> sweep = chosen_sweep(*archive, options, reason);
     if (!sweep)
-        return fail(reason);
+        return failed(reason);
     StoredRoutes routes(*archive, sweep);
     return options.train.isEmpty() ? print_between(routes, options, sweep->name)
                                    : print_train(routes, options, sweep->name);

@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kFailedStatus = 1;
 
-// An archive only read from is never made: a mistyped path is said to be one, not shown as an empty history.
-std::unique_ptr<Archive> open_or_say(const Options& options)
-{
-    QString notice;
-    std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
-    if (!notice.isEmpty())
-        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
-    return archive;
-}
-
 } // namespace
 
 RunArchive::RunArchive(const Options& options)
@@ -109,6 +99,15 @@ std::unique_ptr<Archive> open_stored_reads(const Options& options, QString& noti
     return archive;
 }
 
+std::unique_ptr<Archive> open_stored_reads_telling(const Options& options)
+{
+    QString notice;
+    std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
+    if (!notice.isEmpty())
+        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
+    return archive;
+}
+
 QString archive_path(const Options& options)
 {
     return options.archive_file.isEmpty() ? default_archive_path() : options.archive_file;
@@ -116,7 +115,7 @@ QString archive_path(const Options& options)
 
 int print_history(const Options& options)
 {
-    const std::unique_ptr<Archive> archive = open_or_say(options);
+    const std::unique_ptr<Archive> archive = open_stored_reads_telling(options);
     if (!archive)
         return kFailedStatus;
     QString error;
@@ -144,7 +143,7 @@ int print_history(const Options& options)
 
 int export_from_archive(const Options& options)
 {
-    const std::unique_ptr<Archive> archive = open_or_say(options);
+    const std::unique_ptr<Archive> archive = open_stored_reads_telling(options);
     if (!archive)
         return kFailedStatus;
     QString error;

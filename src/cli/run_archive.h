@@ -43,6 +43,8 @@ QString archive_path(const Options& options);
 // The archive for reading stored reads only: nothing, with the reason in `notice`, when the options turn it off or
 // the file does not exist (it is not made just to be found empty) or cannot be used.
 std::unique_ptr<Archive> open_stored_reads(const Options& options, QString& notice);
+// The same, its notice told on standard error: a mistyped path is said to be one, not shown as an empty history.
+std::unique_ptr<Archive> open_stored_reads_telling(const Options& options);
 
 // --history: the stored reads as tab-separated lines on standard output. The exit status.
 int print_history(const Options& options);

@@ -81,10 +81,7 @@ int run_sweep(const Options& options, const QString& source_url, int argc, char*
 
 int print_sweeps(const Options& options)
 {
-    QString notice;
-    const std::unique_ptr<Archive> archive = open_stored_reads(options, notice);
-    if (!notice.isEmpty())
-        print(stderr, QStringLiteral("ostrel-cli: %1\n").arg(notice));
+    const std::unique_ptr<Archive> archive = open_stored_reads_telling(options);
     if (!archive)
         return kFailedStatus;
     QString error;

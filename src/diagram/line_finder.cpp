@@ -165,26 +165,37 @@ std::vector<std::string> merged(const std::vector<std::string>& line, std::vecto
     return stations;
 }
 
-// Each train's steps between consecutive calls on the line, read in the line's direction.
-using Votes = std::map<std::pair<std::size_t, std::size_t>, int>;
-
-Votes votes_of(const RouteBook& book, const Ranks& ranks)
+// Hands `step` each train's consecutive calls on the line and whether the train runs down it; a train's later
+// calls are skipped once `step` returns false for it.
+template <typename Step> void for_each_step(const RouteBook& book, const Ranks& ranks, Step step)
 {
-    Votes votes;
     for (const Route& route : book.routes()) {
         const std::vector<std::size_t> calls = calls_on(route, ranks);
         if (calls.size() < 2)
             continue;
         const bool down = runs_down(route, calls, ranks);
         for (std::size_t k = 0; k + 1 < calls.size(); ++k) {
-            std::size_t a = ranks.at(route.stops[calls[k]].station);
-            std::size_t b = ranks.at(route.stops[calls[k + 1]].station);
-            if (!down)
-                std::swap(a, b);
-            if (a != b)
-                ++votes[{a, b}];
+            if (!step(route, route.stops[calls[k]].station, route.stops[calls[k + 1]].station, down))
+                break;
         }
     }
+}
+
+// Each train's steps between consecutive calls on the line, read in the line's direction.
+using Votes = std::map<std::pair<std::size_t, std::size_t>, int>;
+
+Votes votes_of(const RouteBook& book, const Ranks& ranks)
+{
+    Votes votes;
+    for_each_step(book, ranks, [&](const Route&, const std::string& from, const std::string& to, bool down) {
+        std::size_t a = ranks.at(from);
+        std::size_t b = ranks.at(to);
+        if (!down)
+            std::swap(a, b);
+        if (a != b)
+            ++votes[{a, b}];
+        return true;
+    });
     return votes;
 }
 
@@ -225,20 +236,12 @@ std::vector<std::string> disagreeing_trains(const std::vector<std::string>& line
 {
     const Ranks ranks = ranks_of(line);
     std::vector<std::string> trains;
-    for (const Route& route : book.routes()) {
-        const std::vector<std::size_t> calls = calls_on(route, ranks);
-        if (calls.size() < 2)
-            continue;
-        const bool down = runs_down(route, calls, ranks);
-        for (std::size_t k = 0; k + 1 < calls.size(); ++k) {
-            const std::string& a = route.stops[calls[k]].station;
-            const std::string& b = route.stops[calls[k + 1]].station;
-            if ((ranks.at(a) < ranks.at(b)) != down) {
-                trains.push_back(route.numbers() + "：先停" + a + "后停" + b + "，与多数列车的次序相反");
-                break;
-            }
-        }
-    }
+    for_each_step(book, ranks, [&](const Route& route, const std::string& a, const std::string& b, bool down) {
+        if ((ranks.at(a) < ranks.at(b)) == down)
+            return true;
+        trains.push_back(route.numbers() + "：先停" + a + "后停" + b + "，与多数列车的次序相反");
+        return false;
+    });
     return trains;
 }
 
