@@ -8,6 +8,7 @@
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "support/window_fixture.h"
+#include "window/diagram_window.h"
 #include "window/network_changes_window.h"
 #include "window/route_launcher.h"
 #include "window/route_window.h"
@@ -415,7 +416,7 @@ TEST(SweepWindow, FailuresAreSaidInTheSweepWindowAndLeaveTheSweepResumable)
     EXPECT_EQ(sweeps.window->form->stations(), (QStringList{"北京", "天津", "济南"}));
 }
 
-TEST(SweepWindow, FromASweepInTheListItsTrainsRouteAndTheNetworksChangesOpen)
+TEST(SweepWindow, FromASweepInTheListItsTrainsRouteTheNetworksChangesAndALinesDiagramOpen)
 {
     Site site;
     for (const char* name : {"十二月", "一月", "二月"})
@@ -439,6 +440,17 @@ TEST(SweepWindow, FromASweepInTheListItsTrainsRouteAndTheNetworksChangesOpen)
     ASSERT_NE(changes->report(), nullptr);
     EXPECT_EQ(changes->report()->earlier.name, QStringLiteral("十二月"));
     EXPECT_EQ(changes->report()->later.name, QStringLiteral("一月"));
+
+    // A line's diagram from the chosen sweep's reads.
+    QTest::mouseClick(sweeps.find<QPushButton>("sweeps_diagram"), Qt::LeftButton);
+    auto* diagram = sweeps.window->findChild<ostrel::DiagramWindow*>();
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_TRUE(diagram->windowTitle().contains(QStringLiteral("一月")));
+    diagram->draw(ostrel::DiagramChoice{{"北京", "天津"}, {}, {}, {}});
+    ASSERT_TRUE(QTest::qWaitFor([diagram] { return !diagram->busy(); }, 30000));
+    ASSERT_TRUE(diagram->shown_diagram()) << diagram->status->text().toStdString();
+    ASSERT_EQ(diagram->shown_diagram()->trains.size(), 1u);
+    EXPECT_EQ(diagram->shown_diagram()->trains.front().numbers, "G1");
 
     // A route the archive knows too little of offers the sweep window from the main window's launcher.
     sweeps.window->close();

@@ -153,7 +153,7 @@ void DiagramWindow::draw(const DiagramChoice& choice)
     picker->set_busy(true);
     progress_->show();
     status->setText(QStringLiteral("正在绘制运行图…"));
-    worker_ = QThread::create([this, path = archive_path_, choice] {
+    worker_ = QThread::create([this, path = archive_path_, sweep = sweep_, choice] {
         auto outcome = std::make_shared<Outcome>();
         // Opened here: an Archive belongs to the thread that uses it, and a new file is not made just to be empty.
         QString notice;
@@ -161,11 +161,17 @@ void DiagramWindow::draw(const DiagramChoice& choice)
         if (!archive)
             outcome->error = notice.isEmpty() ? no_finished_sweep_text() : notice;
         else
-            outcome->diagram = stored_diagram(*archive, {}, choice, outcome->error);
+            outcome->diagram = stored_diagram(*archive, sweep, choice, outcome->error);
         QMetaObject::invokeMethod(this, [this, outcome] { take(outcome); });
     });
     connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
     worker_->start();
+}
+
+void DiagramWindow::set_sweep(const QString& name)
+{
+    sweep_ = name;
+    setWindowTitle(QStringLiteral("运行图：扫描“%1”").arg(name));
 }
 
 void DiagramWindow::take(const std::shared_ptr<Outcome>& outcome)

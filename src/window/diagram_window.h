@@ -37,6 +37,8 @@ public:
     void set_known_stations(std::vector<KnownStation> stations);
     // Builds the chosen line's diagram and shows it, or the reason there is none.
     void draw(const DiagramChoice& choice);
+    // Draws from the sweep named so instead of the latest finished one.
+    void set_sweep(const QString& name);
     bool busy() const { return worker_ != nullptr; }
     void show_diagram(diagram::Diagram diagram);
     const diagram::Diagram* shown_diagram() const { return diagram_.get(); }
@@ -66,6 +68,7 @@ private:
     void tell_left_out(const std::vector<std::string>& trains);
 
     QString archive_path_;
+    QString sweep_; // empty: the latest finished sweep
     QProgressBar* progress_ = nullptr;
     std::unique_ptr<diagram::Diagram> diagram_;
     QThread* worker_ = nullptr;

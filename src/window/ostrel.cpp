@@ -141,7 +141,7 @@ void Ostrel::create_commands()
     btn_compare = compare_launcher->button();
     // The station of the rows shown, not of the entry: after a failed read the list is still the earlier station's.
     route_launcher = new RouteLauncher(root, archive_->keeper(), *tree, [this] { return shown_station_; });
-    sweep_desk = new SweepDesk(root, archive_->keeper(), source_url_, [this] { return entry_station->text().trimmed(); });
+    sweep_desk = new SweepDesk(root, archive_->keeper(), source_url_, [e = entry_station] { return e->text(); });
     sweep_desk->attach(*compare_launcher, *route_launcher, *summary_);
     profile_ = new ProfileLauncher(root, *tree, *find_bar, [this] { return shown_station_; });
     btn_profile = profile_->button;

@@ -47,7 +47,7 @@ SweepWindow* SweepDesk::open()
 {
     if (!window_)
         window_ = new SweepWindow(*runner_, archive_, default_archive_path(), source_url_, parent_);
-    window_->open(home_station_());
+    window_->open(home_station_().trimmed());
     return window_;
 }
 

@@ -4,6 +4,8 @@
 #include "archive/archive_keeper.h"
 #include "route_lookup/stored_routes.h"
 #include "sweep/sweep_lock.h"
+#include "window/diagram_launcher.h"
+#include "window/diagram_window.h"
 #include "window/message_box.h"
 #include "window/network_changes_window.h"
 #include "window/route_window.h"
@@ -72,11 +74,11 @@ SweepsList::SweepsList(ArchiveKeeper& archive, QString archive_path, QWidget* pa
     train_no_->setCompleter(train_completer_);
     route_ = button(QStringLiteral("车次经停…"), "sweeps_route", this);
     network_ = button(QStringLiteral("全网变化…"), "sweeps_network", this);
-    // 运行图… goes here, beside the other views of a sweep, once the diagram window exists.
+    diagram_ = button(QStringLiteral("运行图…"), "sweeps_diagram", this);
     delete_ = button(QStringLiteral("删除扫描"), "sweeps_delete", this);
 
     auto* actions = new QHBoxLayout;
-    for (QWidget* widget : std::initializer_list<QWidget*>{resume_, train_no_, route_, network_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{resume_, train_no_, route_, network_, diagram_})
         actions->addWidget(widget);
     actions->addStretch();
     actions->addWidget(delete_);
@@ -95,6 +97,7 @@ SweepsList::SweepsList(ArchiveKeeper& archive, QString archive_path, QWidget* pa
     connect(route_, &QPushButton::clicked, this, open_typed);
     connect(train_no_, &QLineEdit::returnPressed, this, open_typed);
     connect(network_, &QPushButton::clicked, this, &SweepsList::open_network_changes);
+    connect(diagram_, &QPushButton::clicked, this, &SweepsList::open_diagram);
     connect(delete_, &QPushButton::clicked, this, &SweepsList::delete_selected);
     selection_changed();
 }
@@ -178,7 +181,7 @@ void SweepsList::selection_changed()
     const bool idle = row && !row->running_in;
     resume_->setEnabled(idle && (!row->info.finished_at.isValid() || row->info.failed > 0));
     delete_->setEnabled(idle);
-    for (QWidget* widget : std::initializer_list<QWidget*>{train_no_, route_, network_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{train_no_, route_, network_, diagram_})
         widget->setEnabled(row && row->info.done > 0);
 }
 
@@ -239,6 +242,16 @@ NetworkChangesWindow* SweepsList::open_network_changes()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->compare(earlier, row->info.name);
+    return window;
+}
+
+DiagramWindow* SweepsList::open_diagram()
+{
+    const std::optional<SweepRow> row = selected();
+    if (!row)
+        return nullptr;
+    DiagramWindow* window = open_diagram_window(this, archive_);
+    window->set_sweep(row->info.name);
     return window;
 }
 

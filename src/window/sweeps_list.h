@@ -13,6 +13,7 @@ class QTreeWidget;
 namespace ostrel {
 
 class ArchiveKeeper;
+class DiagramWindow;
 class NetworkChangesWindow;
 class RouteWindow;
 
@@ -37,6 +38,8 @@ public:
 
     RouteWindow* open_route(const QString& train_no);
     NetworkChangesWindow* open_network_changes();
+    // 运行图… of a line, from the chosen sweep's reads.
+    DiagramWindow* open_diagram();
     // Asks first; false when not deleted.
     bool delete_selected();
 
@@ -60,6 +63,7 @@ private:
     qint64 numbers_of_ = 0; // the sweep whose train numbers the completer offers
     QPushButton* route_ = nullptr;
     QPushButton* network_ = nullptr;
+    QPushButton* diagram_ = nullptr;
     QPushButton* delete_ = nullptr;
 };
 
