@@ -6,6 +6,7 @@
 #include "picture/diagram_pdf.h"
 #include "window/diagram_view.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <map>
 #include <stdexcept>
@@ -35,12 +36,22 @@ struct FullScreen {
         if (view.drawing().trains.size() != national_line(trains).trains.size())
             throw std::runtime_error("not every train is drawn");
     }
+    // What the event loop waits for: a paint event, which shows the newest frame painted (moved and scaled from the
+    // last one while its own is painted).
     void paint() { view.render(&image); }
+    // Until the view's own frame is painted on the renderer's thread and shown.
+    void settle()
+    {
+        while (view.painting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paint();
+    }
 
     DiagramView view;
     QImage image;
 };
 
+// A paint event with the frame already painted.
 void frame(benchmark::State& state, int trains)
 {
     FullScreen screen(trains);
@@ -48,9 +59,22 @@ void frame(benchmark::State& state, int trains)
         screen.paint();
 }
 
-// What one Ctrl+wheel step costs the event loop: the drawing laid out again at the new zoom, and the frame after;
-// the first step in from the whole day, where the least is out of sight.
-void zoom_step(benchmark::State& state, int trains)
+// The whole frame, every train's line, painted into an image as the renderer's thread paints it.
+void render(benchmark::State& state, int trains)
+{
+    FullScreen screen(trains);
+    const auto drawing = std::make_shared<const diagram::DiagramDrawing>(screen.view.drawing());
+    picture::TextCache texts;
+    for (auto _ : state) {
+        DiagramFrame frame{drawing, std::nullopt, QPointF(), QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied)};
+        paint_frame(frame, texts);
+        benchmark::DoNotOptimize(frame.image.constBits());
+    }
+}
+
+// One Ctrl+wheel step, the first in from the whole day where the least is out of sight: the drawing laid out
+// again at the new zoom and the paint event after it. `settled`: until the step's own frame is shown.
+void zoom_step(benchmark::State& state, int trains, bool settled)
 {
     FullScreen screen(trains);
     const QPointF centre(960, 540);
@@ -58,8 +82,11 @@ void zoom_step(benchmark::State& state, int trains)
     for (auto _ : state) {
         screen.view.set_zoom(in ? 1.25 : 1.0, centre);
         screen.paint();
+        if (settled)
+            screen.settle();
         in = !in;
     }
+    screen.settle();
 }
 
 // The Ctrl+wheel event's own work, before the frame it asks for: the whole screen's drawing laid out again.
@@ -70,17 +97,21 @@ void layout(benchmark::State& state, int trains)
         benchmark::DoNotOptimize(screen.view.drawing_at(QSizeF(1920 * 1.25, 1080 * 1.25), 13));
 }
 
-// A drag or an arrow key at zoom 4: the offset moved, and the frame after.
-void pan_step(benchmark::State& state, int trains)
+// A drag or an arrow key at zoom 4: the offset moved, and the paint event after it.
+void pan_step(benchmark::State& state, int trains, bool settled)
 {
     FullScreen screen(trains);
     screen.view.set_zoom(4, {960, 540});
+    screen.settle();
     double step = 120;
     for (auto _ : state) {
         screen.view.pan_by({step, step / 2});
         screen.paint();
+        if (settled)
+            screen.settle();
         step = -step;
     }
+    screen.settle();
 }
 
 // A mouse move over the busiest part of the day: the train under the pointer found and its times told.
@@ -118,10 +149,17 @@ void register_diagram_benchmarks()
 {
     constexpr int trains = 500;
     const auto named = [](std::string name) { return name.append("/60x").append(std::to_string(trains)); };
+    using Step = void (*)(benchmark::State&, int, bool);
+    const auto settling = [](Step step, bool settled) {
+        return [step, settled](benchmark::State& state, int arg) { step(state, arg, settled); };
+    };
     register_checked(named("diagram_frame"), frame, trains);
+    register_checked(named("diagram_render"), render, trains);
     register_checked(named("diagram_layout"), layout, trains);
-    register_checked(named("diagram_zoom_step"), zoom_step, trains);
-    register_checked(named("diagram_pan_step"), pan_step, trains);
+    register_checked(named("diagram_zoom_step"), settling(zoom_step, false), trains);
+    register_checked(named("diagram_zoom_settled"), settling(zoom_step, true), trains);
+    register_checked(named("diagram_pan_step"), settling(pan_step, false), trains);
+    register_checked(named("diagram_pan_settled"), settling(pan_step, true), trains);
     register_checked(named("diagram_hover"), hover, trains);
     register_checked(named("diagram_pdf"), pdf, trains);
     register_checked(named("diagram_svg"), svg, trains);

@@ -210,6 +210,32 @@ TEST(DiagramWindow, ZoomsAboutThePointerAndByKeysAndPansWithinTheDrawing)
     EXPECT_EQ(view->zoom(), 1);
 }
 
+// A zoom or pan step shows the last frame moved while its own is painted off the window's thread; that frame, when
+// it comes, is the one the window would paint itself.
+TEST(DiagramWindow, AZoomOrPanStepShowsTheLastFrameUntilItsOwnIsPaintedAsTheWindowWouldPaintIt)
+{
+    DiagramFixture f;
+    DiagramView* view = f.window.view;
+    view->select(kG1);
+    view->grab(); // the choice painted, as the window shows it before a step
+    const QColor g1 = QColor::fromRgb(QRgb(view->drawing().trains[kG1].colour));
+    for (const bool zoom : {true, false}) {
+        if (zoom)
+            wheel(view, QPoint(600, 400), 120, Qt::ControlModifier);
+        else
+            QTest::keyClick(view, Qt::Key_Right);
+        const QImage moved = view->grab().toImage();
+        EXPECT_TRUE(view->painting()) << zoom;
+        EXPECT_GT(pixels_near(moved, g1), 20) << zoom;
+        QTRY_VERIFY(!view->painting());
+        const QImage painted = view->grab().toImage();
+        // A new look is painted at once on the window's thread.
+        view->select(std::nullopt);
+        view->select(kG1);
+        EXPECT_EQ(view->grab().toImage(), painted) << zoom;
+    }
+}
+
 TEST(DiagramWindow, KeyboardPicksTrainsInTurnAndOpensOneWithAnAccessibleDescription)
 {
     DiagramFixture f;

@@ -62,14 +62,20 @@ DiagramView::DiagramView(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(320, 240);
+    drawing_ = std::make_shared<const diagram::DiagramDrawing>();
+    renderer_ =
+        std::make_unique<DiagramRenderer>(this, [this](DiagramFrame frame) { frame_painted(std::move(frame)); });
     update_description();
 }
+
+DiagramView::~DiagramView() = default;
 
 void DiagramView::set_diagram(const diagram::Diagram* diagram)
 {
     diagram_ = diagram;
     // The texts are kept by what they say, wherever a zoom puts them: only another line's are others.
     texts_.clear();
+    ++texts_epoch_;
     shown_.assign(diagram ? diagram->trains.size() : 0, true);
     selected_.reset();
     relayout();
@@ -88,6 +94,7 @@ void DiagramView::select(std::optional<std::size_t> train)
     if (train == selected_)
         return;
     selected_ = train;
+    ++look_;
     update_description();
     update();
     emit train_selected(train);
@@ -117,10 +124,13 @@ diagram::DiagramDrawing DiagramView::drawing_at(QSizeF size, double font_size) c
     return diagram_ ? diagram::lay_out(*diagram_, style(size, font_size)) : diagram::DiagramDrawing{};
 }
 
-void DiagramView::relayout()
+void DiagramView::relayout(bool same_look)
 {
+    if (!same_look)
+        ++look_;
     const QFontInfo info(font());
-    drawing_ = drawing_at(QSizeF(width() * zoom_, height() * zoom_), std::max(8, info.pixelSize()));
+    drawing_ = std::make_shared<const diagram::DiagramDrawing>(
+        drawing_at(QSizeF(width() * zoom_, height() * zoom_), std::max(8, info.pixelSize())));
     clamp_offset();
     update_description();
     update();
@@ -139,12 +149,12 @@ void DiagramView::set_zoom(double zoom, QPointF anchor)
         return;
     // The moment and the place under the anchor stay under it: the margins keep their size, so the plot's own
     // share is kept, not the canvas'.
-    const QRectF before = drawing_.plot;
+    const QRectF before = drawing_->plot;
     const double across = before.width() > 0 ? (anchor.x() + offset_.x() - before.left()) / before.width() : 0;
     const double down = before.height() > 0 ? (anchor.y() + offset_.y() - before.top()) / before.height() : 0;
     zoom_ = zoom;
-    relayout();
-    const QRectF after = drawing_.plot;
+    relayout(true);
+    const QRectF after = drawing_->plot;
     offset_ = QPointF(after.left() + across * after.width(), after.top() + down * after.height()) - anchor;
     clamp_offset();
 }
@@ -161,7 +171,7 @@ std::optional<std::size_t> DiagramView::train_at(QPointF point) const
     const QPointF at = point + offset_;
     std::optional<std::size_t> nearest;
     double best = kReach;
-    for (const diagram::DrawnTrain& train : drawing_.trains) {
+    for (const diagram::DrawnTrain& train : drawing_->trains) {
         for (const std::vector<QPointF>& path : train.paths) {
             for (std::size_t i = 1; i < path.size(); ++i) {
                 const double distance = distance_to_segment(at, path[i - 1], path[i]);
@@ -183,7 +193,7 @@ std::size_t DiagramView::nearest_station(std::size_t train, double canvas_y) con
     for (const diagram::DiagramPiece& piece : diagram_->trains[train].pieces) {
         for (const diagram::DiagramCall& call : piece.calls) {
             const double distance =
-                std::abs(diagram::station_y(diagram_->line, drawing_.plot, call.station) - canvas_y);
+                std::abs(diagram::station_y(diagram_->line, drawing_->plot, call.station) - canvas_y);
             if (distance < best) {
                 best = distance;
                 nearest = call.station;
@@ -221,9 +231,28 @@ void DiagramView::paintEvent(QPaintEvent*)
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("选择线路后按“绘制”"));
         return;
     }
-    painter.translate(-offset_);
-    picture::paint_diagram(painter, drawing_, {selected_, QRectF(offset_, size()), &texts_});
-    painter.resetTransform();
+    if (frame_is_now()) {
+        painter.drawImage(QPointF(0, 0), frame_.image);
+    } else if (frame_.look == look_ && !frame_.image.isNull()) {
+        paint_stale_frame(painter);
+        if (drawing_ != asked_drawing_ || offset_ != asked_offset_) {
+            DiagramFrame frame = frame_now();
+            asked_ = frame.serial;
+            asked_drawing_ = drawing_;
+            asked_offset_ = offset_;
+            awaiting_ = true;
+            renderer_->request(std::move(frame));
+        }
+    } else {
+        // A new look is painted here and now, as a still picture is: only zooming and panning, which the last
+        // frame stands in for, wait for the renderer.
+        frame_ = frame_now();
+        paint_frame(frame_, texts_);
+        asked_drawing_ = drawing_;
+        asked_offset_ = offset_;
+        awaiting_ = false;
+        painter.drawImage(QPointF(0, 0), frame_.image);
+    }
     paint_pinned_names(painter);
     if (hasFocus()) {
         painter.resetTransform();
@@ -232,11 +261,61 @@ void DiagramView::paintEvent(QPaintEvent*)
     }
 }
 
+DiagramFrame DiagramView::frame_now()
+{
+    DiagramFrame frame;
+    frame.drawing = drawing_;
+    frame.highlighted = selected_;
+    frame.offset = offset_;
+    frame.serial = ++serials_;
+    frame.look = look_;
+    frame.texts = texts_epoch_;
+    const qreal ratio = devicePixelRatioF();
+    frame.image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.image.setDevicePixelRatio(ratio);
+    // The texts take the screen's sizes, as they did painted on the widget itself.
+    frame.image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    frame.image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    return frame;
+}
+
+bool DiagramView::frame_is_now() const
+{
+    return frame_.look == look_ && frame_.drawing == drawing_ && frame_.offset == offset_ && !frame_.image.isNull() &&
+           frame_.image.deviceIndependentSize() == QSizeF(size());
+}
+
+// The last frame moved and scaled so that its plot lies where the plot now is: blurred for the moment a zoom
+// step's own frame takes, never a blank.
+void DiagramView::paint_stale_frame(QPainter& painter)
+{
+    painter.fillRect(rect(), QColor::fromRgb(QRgb(drawing_->background)));
+    const QRectF& was = frame_.drawing->plot;
+    const QRectF& now = drawing_->plot;
+    const double across = was.width() > 0 ? now.width() / was.width() : 1;
+    const double down = was.height() > 0 ? now.height() / was.height() : 1;
+    const QPointF from = frame_.offset - was.topLeft();
+    painter.setTransform(QTransform(across, 0, 0, down, now.left() + from.x() * across - offset_.x(),
+                                    now.top() + from.y() * down - offset_.y()));
+    painter.drawImage(QPointF(0, 0), frame_.image);
+    painter.resetTransform();
+}
+
+void DiagramView::frame_painted(DiagramFrame frame)
+{
+    if (frame.serial == asked_)
+        awaiting_ = false;
+    if (frame.serial < frame_.serial || frame.look != look_)
+        return;
+    frame_ = std::move(frame);
+    update();
+}
+
 // Zoomed in, the stations' names and the hours would scroll out of sight with the drawing's edges: they stay on
 // the view's left and top edges, over a band of the background.
 void DiagramView::paint_pinned_names(QPainter& painter)
 {
-    const QRectF& plot = drawing_.plot;
+    const QRectF& plot = drawing_->plot;
     const bool left = offset_.x() > 0;
     const bool top = offset_.y() > 0;
     if (!left && !top)
@@ -244,7 +323,7 @@ void DiagramView::paint_pinned_names(QPainter& painter)
     std::vector<diagram::DrawnText> names;
     std::vector<diagram::DrawnText> hours;
     QSet<QString> pinned;
-    for (diagram::DrawnText text : drawing_.texts) {
+    for (diagram::DrawnText text : drawing_->texts) {
         // A station crowded onto one side has its name on the right only: the band names it too.
         const bool named_left = text.anchor == diagram::Anchor::End && text.at.x() < plot.left();
         const bool named_right = text.anchor == diagram::Anchor::Start && text.at.x() > plot.right();
@@ -259,7 +338,7 @@ void DiagramView::paint_pinned_names(QPainter& painter)
             hours.push_back(text);
         }
     }
-    QColor band = QColor::fromRgb(QRgb(drawing_.background));
+    QColor band = QColor::fromRgb(QRgb(drawing_->background));
     band.setAlpha(230);
     if (top) {
         painter.fillRect(QRectF(0, 0, width(), plot.top()), band);
@@ -279,8 +358,10 @@ void DiagramView::resizeEvent(QResizeEvent* event)
 
 void DiagramView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         texts_.clear();
+        ++texts_epoch_;
+    }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         relayout();
     QWidget::changeEvent(event);
@@ -349,16 +430,16 @@ void DiagramView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DiagramView::step_selection(int step)
 {
-    if (drawing_.trains.empty())
+    if (drawing_->trains.empty())
         return;
-    const auto count = static_cast<long>(drawing_.trains.size());
+    const auto count = static_cast<long>(drawing_->trains.size());
     long at = step > 0 ? -1 : count;
     for (long i = 0; i < count && selected_; ++i) {
-        if (drawing_.trains[std::size_t(i)].train == *selected_)
+        if (drawing_->trains[std::size_t(i)].train == *selected_)
             at = i;
     }
     at = std::clamp(at + step, 0L, count - 1);
-    select(drawing_.trains[std::size_t(at)].train);
+    select(drawing_->trains[std::size_t(at)].train);
 }
 
 void DiagramView::keyPressEvent(QKeyEvent* event)
@@ -413,9 +494,9 @@ void DiagramView::update_description()
     }
     QString text = QStringLiteral("%1：%2站，显示%3趟列车。加号、减号缩放，方向键移动，PageDown/PageUp逐趟选择，"
                                   "回车打开所选列车的经停")
-                       .arg(drawing_.title)
+                       .arg(drawing_->title)
                        .arg(diagram_->line.line.stations.size())
-                       .arg(drawing_.trains.size());
+                       .arg(drawing_->trains.size());
     if (selected_)
         text += QStringLiteral("。已选中%1").arg(q(diagram_->trains[*selected_].numbers));
     setAccessibleDescription(text);

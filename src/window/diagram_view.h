@@ -3,8 +3,10 @@
 
 #include "diagram/diagram_drawing.h"
 #include "picture/diagram_painter.h"
+#include "window/diagram_renderer.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -18,6 +20,7 @@ class DiagramView : public QWidget {
     Q_OBJECT
 public:
     explicit DiagramView(QWidget* parent = nullptr);
+    ~DiagramView() override;
 
     // The view keeps a pointer: the diagram outlives it or is set again.
     void set_diagram(const diagram::Diagram* diagram);
@@ -37,7 +40,10 @@ public:
 
     // The drawing as shown at zoom 1 in the widget's palette, for the pictures exported.
     diagram::DiagramDrawing drawing_at(QSizeF size, double font_size) const;
-    const diagram::DiagramDrawing& drawing() const { return drawing_; }
+    const diagram::DiagramDrawing& drawing() const { return *drawing_; }
+    // Whether a frame of the view as it now stands is still being painted: meanwhile the last one is shown, moved
+    // and scaled to match.
+    bool painting() const { return awaiting_; }
 
     QSize sizeHint() const override { return {1200, 700}; }
 
@@ -58,7 +64,11 @@ protected:
 
 private:
     diagram::DrawingStyle style(QSizeF size, double font_size) const;
-    void relayout();
+    void relayout(bool same_look = false);
+    DiagramFrame frame_now();
+    bool frame_is_now() const;
+    void paint_stale_frame(QPainter& painter);
+    void frame_painted(DiagramFrame frame);
     void clamp_offset();
     void step_selection(int step);
     std::size_t nearest_station(std::size_t train, double canvas_y) const;
@@ -67,13 +77,23 @@ private:
 
     const diagram::Diagram* diagram_ = nullptr;
     std::vector<bool> shown_;
-    diagram::DiagramDrawing drawing_;
-    picture::TextCache texts_; // of the diagram's texts, at the widget's font
+    std::shared_ptr<const diagram::DiagramDrawing> drawing_; // shared with the frames being painted
+    picture::TextCache texts_;                               // of the diagram's texts, at the widget's font
     std::optional<std::size_t> selected_;
     double zoom_ = 1;
     QPointF offset_;
     std::optional<QPointF> drag_from_;
     bool dragged_ = false;
+    // The frame shown, and the view's state the renderer was last asked to paint.
+    DiagramFrame frame_;
+    std::uint64_t look_ = 1; // changes with anything but zoom and pan that changes the picture
+    std::uint64_t serials_ = 0;
+    std::uint64_t texts_epoch_ = 0;
+    std::uint64_t asked_ = 0;
+    std::shared_ptr<const diagram::DiagramDrawing> asked_drawing_;
+    QPointF asked_offset_;
+    bool awaiting_ = false;
+    std::unique_ptr<DiagramRenderer> renderer_;
 };
 
 } // namespace ostrel
