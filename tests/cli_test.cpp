@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/query_fixture.h"
+#include "support/site_environment.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
 
@@ -32,6 +33,7 @@ using ostrel::testing::kSearchPath;
 using ostrel::testing::read_workbook;
 using ostrel::testing::Response;
 using ostrel::testing::search_target;
+using ostrel::testing::site_environment;
 using ostrel::testing::station_page;
 using ostrel::testing::station_page_around;
 using ostrel::testing::station_row;
@@ -49,11 +51,6 @@ class Site {
 public:
     Site()
     {
-        const QString ca = folder_.filePath(QStringLiteral("ca.pem"));
-        QFile file(ca);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(HttpsServer::test_certificate_pem()) > 0);
-        environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
-        environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
         // Under the sanitizers, whole allocation stacks (Qt keeps no frame pointers for the fast unwinder), so that
         // tests/lsan.supp can tell what Qt keeps for its network thread apart from Ostrel's leaks.
         if (const QString asan = environment_.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
@@ -89,7 +86,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_ = site_environment(server, folder_.path());
 };
 
 // A page of many trains, so that writing its workbook takes long enough to be interrupted.

@@ -2,13 +2,12 @@
 // Renders the 运行图 window as a user sees it, for the README: ostrel-diagram-screenshot LIGHT.png [DARK.png]; the
 // second picture is the same window under a dark palette.
 #include "diagram_generator.h"
+#include "support/dark_palette.h"
 #include "window/diagram_view.h"
 #include "window/diagram_window.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QStyleFactory>
-#include <QTest>
 #include <map>
 
 namespace {
@@ -39,21 +38,6 @@ ostrel::diagram::Diagram demo_line()
     return demo;
 }
 
-QPalette dark_palette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-    palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    palette.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-    palette.setColor(QPalette::ButtonText, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
-    palette.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xC4));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
-    return palette;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,12 +51,5 @@ int main(int argc, char** argv)
     window.show();
     window.show_diagram(demo_line());
     window.view->select(41);
-    QTest::qWait(300);
-    if (!window.grab().save(QString::fromLocal8Bit(argv[1])))
-        return 1;
-    if (argc == 2)
-        return 0;
-    QApplication::setPalette(dark_palette());
-    QTest::qWait(300);
-    return window.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    return ostrel::testing::save_light_and_dark(window, argv[1], argc == 3 ? argv[2] : nullptr) ? 0 : 1;
 }

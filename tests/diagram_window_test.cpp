@@ -3,6 +3,7 @@
 #include "network_archive.h"
 #include "profile/profile_colours.h"
 #include "support/box_recorder.h"
+#include "support/dark_palette.h"
 #include "support/files.h"
 #include "support/window_fixture.h"
 #include "window/chart_painting.h"
@@ -85,16 +86,6 @@ int pixels_near(const QImage& image, QColor want)
         }
     }
     return count;
-}
-
-QPalette dark_palette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-    palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    palette.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
-    return palette;
 }
 
 void wheel(QWidget* widget, QPoint at, int delta, Qt::KeyboardModifiers modifiers)

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Renders the profile window as a user sees it, for the README: ostrel-profile-screenshot LIGHT.png [DARK.png]; the
 // second picture is the same window under a dark palette.
+#include "support/dark_palette.h"
 #include "window/ostrel.h"
 #include "window/profile_window.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
-#include <QTest>
 #include <random>
 
 namespace {
@@ -52,20 +51,6 @@ std::vector<ostrel::TrainRecord> demo_station()
     return records;
 }
 
-QPalette dark_palette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-    palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    palette.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-    palette.setColor(QPalette::ButtonText, QColor(0xE6, 0xE6, 0xE6));
-    palette.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
-    palette.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xC4));
-    return palette;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,12 +70,5 @@ int main(int argc, char** argv)
     if (!profile)
         return 1;
     profile->resize(1000, 400);
-    QTest::qWait(300);
-    if (!profile->grab().save(QString::fromLocal8Bit(argv[1])))
-        return 1;
-    if (argc == 2)
-        return 0;
-    QApplication::setPalette(dark_palette());
-    QTest::qWait(300);
-    return profile->grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    return ostrel::testing::save_light_and_dark(*profile, argv[1], argc == 3 ? argv[2] : nullptr) ? 0 : 1;
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The sweep's core as a front end drives it, against the local HTTPS site: paused, it asks for nothing; continued,
-// it keeps the wait between two requests.
+// it keeps the wait between two requests; and the words both front ends give its figures in.
 
 #include "fetch/network_page_fetcher.h"
 #include "support/https_server.h"
 #include "support/station_page.h"
 #include "sweep/sweep.h"
+#include "sweep/sweep_figures_text.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,4 +125,19 @@ TEST(SweepCore, StopEndsTheRunAtOnceAndTheSweepStaysResumable)
     ASSERT_TRUE(after);
     EXPECT_EQ(std::tuple(after->done, after->pending), std::tuple(0, 2));
     EXPECT_FALSE(after->finished_at.isValid());
+}
+
+TEST(SweepCore, FiguresAreWordedWithHoursOnlyFromAnHourOnAndDashesUntilThereIsAPace)
+{
+    const std::pair<qint64, const char*> clocks[] = {
+        {0, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {36061, "10:01:01"}};
+    for (const auto& [seconds, shown] : clocks)
+        EXPECT_EQ(ostrel::sweep_clock(seconds), QString::fromUtf8(shown)) << seconds;
+
+    ostrel::SweepFigures figures;
+    figures.failed = 2;
+    EXPECT_EQ(ostrel::sweep_pace(figures), QStringLiteral("失败2  每分钟--次  剩余约--:--"));
+    figures.requests_per_minute = 30;
+    figures.seconds_left = 3725;
+    EXPECT_EQ(ostrel::sweep_pace(figures), QStringLiteral("失败2  每分钟30次  剩余约1:02:05"));
 }

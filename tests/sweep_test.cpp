@@ -6,6 +6,7 @@
 #include "lookup/retry_after.h"
 #include "support/cli_process.h"
 #include "support/https_server.h"
+#include "support/site_environment.h"
 #include "support/station_page.h"
 #include "support/workbook_reader.h"
 #include "sweep/request_pacer.h"
@@ -29,6 +30,7 @@ using ostrel::testing::PageRow;
 using ostrel::testing::RecordedRequest;
 using ostrel::testing::Response;
 using ostrel::testing::search_target;
+using ostrel::testing::site_environment;
 using ostrel::testing::station_page;
 using namespace std::chrono_literals;
 
@@ -61,11 +63,6 @@ class Site {
 public:
     Site()
     {
-        const QString ca = folder_.filePath(QStringLiteral("ca.pem"));
-        QFile file(ca);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(HttpsServer::test_certificate_pem()) > 0);
-        environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
-        environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
         for (const auto& [name, page] : network())
             server.set_response(search_target(name), Response::page(page));
         archive_ = {QStringLiteral("--archive"), folder_.filePath(QStringLiteral("archive.sqlite"))};
@@ -114,7 +111,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_ = site_environment(server, folder_.path());
     QStringList archive_;
 };
 

@@ -6,6 +6,7 @@
 #include "support/box_recorder.h"
 #include "support/cli_process.h"
 #include "support/https_server.h"
+#include "support/site_environment.h"
 #include "support/station_page.h"
 #include "support/window_fixture.h"
 #include "window/diagram_window.h"
@@ -44,6 +45,7 @@ using ostrel::testing::HttpsServer;
 using ostrel::testing::RecordedRequest;
 using ostrel::testing::Response;
 using ostrel::testing::search_target;
+using ostrel::testing::site_environment;
 using ostrel::testing::station_page;
 using ostrel::testing::WindowFixture;
 using namespace std::chrono_literals;
@@ -60,11 +62,6 @@ public:
         for (const QString& name : kStations)
             server.set_response(search_target(name.toUtf8()),
                                 Response::page(station_page({{"G1", "北京", "上海", "08:00", "08:02"}})));
-        const QString ca = folder_.filePath(QStringLiteral("ca.pem"));
-        QFile file(ca);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(HttpsServer::test_certificate_pem()) > 0);
-        environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server.base_url());
-        environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
         environment_.insert(QStringLiteral("OSTREL_ARCHIVE"), archive_path());
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The window in this process keeps its archive there too.
@@ -113,7 +110,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_ = site_environment(server, folder_.path());
 };
 
 // The main window aimed at the site, with its sweep window open.

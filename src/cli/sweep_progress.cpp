@@ -1,19 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sweep_progress.h"
 
+#include "sweep/sweep_figures_text.h"
+
 namespace ostrel::cli {
-
-namespace {
-
-QString clock(qint64 seconds)
-{
-    const QString minutes_seconds = QStringLiteral("%1:%2")
-                                        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds) : minutes_seconds;
-}
-
-} // namespace
 
 SweepProgress::SweepProgress(bool terminal, bool quiet) : terminal_(terminal && !quiet), quiet_(quiet)
 {
@@ -61,20 +51,15 @@ void SweepProgress::finish(const QString& summary)
     if (!terminal_)
         return;
     clear_line();
-    print(stderr, summary + QStringLiteral("，用时%1\n").arg(clock(elapsed_.elapsed() / 1000)));
+    print(stderr, summary + QStringLiteral("，用时%1\n").arg(sweep_clock(elapsed_.elapsed() / 1000)));
 }
 
 QString SweepProgress::line() const
 {
-    // Nothing to say of the time left before this run's first station, nor of the rate in its first seconds.
-    const QString time_left = figures_.seconds_left ? clock(*figures_.seconds_left) : QStringLiteral("--:--");
-    const QString rate =
-        figures_.requests_per_minute ? QString::number(*figures_.requests_per_minute) : QStringLiteral("--");
-    return QStringLiteral("[%1/%2] 失败%3  每分钟%4次  剩余约%5  %6")
+    return QStringLiteral("[%1/%2] %3  %4")
         .arg(figures_.done)
         .arg(figures_.total)
-        .arg(figures_.failed)
-        .arg(rate, time_left, one_line(figures_.station));
+        .arg(sweep_pace(figures_), one_line(figures_.station));
 }
 
 void SweepProgress::redraw()

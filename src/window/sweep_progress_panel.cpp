@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/sweep_progress_panel.h"
 
+#include "sweep/sweep_figures_text.h"
 #include "window/sweep_runner.h"
 
 #include <QAccessible>
@@ -13,18 +14,6 @@
 #include <QTreeWidget>
 
 namespace ostrel {
-
-namespace {
-
-QString clock(qint64 seconds)
-{
-    const QString minutes_seconds = QStringLiteral("%1:%2")
-                                        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds) : minutes_seconds;
-}
-
-} // namespace
 
 SweepProgressPanel::SweepProgressPanel(SweepRunner& runner, QWidget* parent)
     : QGroupBox(QStringLiteral("进度"), parent), runner_(runner)
@@ -92,15 +81,10 @@ QString SweepProgressPanel::starting_message(const QString& name)
 
 QString SweepProgressPanel::figures_line(const SweepFigures& figures)
 {
-    // Nothing to say of the time left before the run's first station, nor of the rate in its first seconds.
-    const QString time_left = figures.seconds_left ? clock(*figures.seconds_left) : QStringLiteral("--:--");
-    const QString rate =
-        figures.requests_per_minute ? QString::number(*figures.requests_per_minute) : QStringLiteral("--");
-    return QStringLiteral("%1/%2站  失败%3  每分钟%4次  剩余约%5  %6%7")
+    return QStringLiteral("%1/%2站  %3  %4%5")
         .arg(figures.done)
         .arg(figures.total)
-        .arg(figures.failed)
-        .arg(rate, time_left, figures.station, figures.paused ? QStringLiteral("（已暂停）") : QString());
+        .arg(sweep_pace(figures), figures.station, figures.paused ? QStringLiteral("（已暂停）") : QString());
 }
 
 void SweepProgressPanel::show_message(const QString& message)

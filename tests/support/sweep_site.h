@@ -31,7 +31,7 @@ private:
     QString program_;
     HttpsServer server_;
     QTemporaryDir folder_;
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment_;
 };
 
 } // namespace ostrel::testing

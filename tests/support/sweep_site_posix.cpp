@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "support/sweep_site.h"
 
-#include <QFile>
+#include "support/site_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace ostrel::testing {
 
-SweepSite::SweepSite(const QString& program) : program_(program)
+SweepSite::SweepSite(const QString& program)
+    : program_(program), environment_(site_environment(server_, folder_.path()))
 {
-    const QString ca = folder_.filePath(QStringLiteral("ca.pem"));
-    QFile file(ca);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(HttpsServer::test_certificate_pem()) > 0);
-    environment_.insert(QStringLiteral("OSTREL_TEST_SOURCE_URL"), server_.base_url());
-    environment_.insert(QStringLiteral("OSTREL_TEST_CA_FILE"), ca);
 }
 
 void SweepSite::sweep(const QString& name, const std::vector<SiteCall>& calls)
