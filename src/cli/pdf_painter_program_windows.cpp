@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "cli/pdf_painter_program.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
+#include <windows.h>
 
 namespace ostrel::cli {
 
-// The package keeps every program in one folder, beside the DLLs and the platform plugin they share.
+// The package keeps every program in one folder, beside the DLLs and the platform plugin they share. The folder comes
+// from Windows itself: --diagram runs with no QCoreApplication, without which applicationDirPath() is empty.
 QString pdf_painter_program()
 {
-    const QFileInfo painter(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ostrel-pdf.exe")));
+    wchar_t own[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, own, DWORD(std::size(own)));
+    if (length == 0 || length >= std::size(own))
+        return {};
+    const QString folder = QFileInfo(QString::fromWCharArray(own, int(length))).absolutePath();
+    const QFileInfo painter(QDir(folder).filePath(QStringLiteral("ostrel-pdf.exe")));
     return painter.isFile() ? painter.absoluteFilePath() : QString();
 }
 

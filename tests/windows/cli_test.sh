@@ -5,9 +5,9 @@
 # through the system proxy and its export, with the console's code page given back at exit; the profile workbook
 # beside the export, read back; one Ctrl+C, after which
 # the run ends once the file being written is done; and two Ctrl+C while the workbook is being written, after
-# which nothing is left behind; a sweep stopped by Ctrl+C and resumed, a train's route from it, and the sweep compared
-# with a second one; and the reads stored in an %APPDATA% under a user name in Chinese characters, listed and exported
-# again with the site gone.
+# which nothing is left behind; a sweep stopped by Ctrl+C and resumed, a train's route from it, its diagram, and the
+# sweep compared with a second one; and the reads stored in an %APPDATA% under a user name in Chinese characters,
+# listed and exported again with the site gone.
 set -euo pipefail
 zip="$(realpath "$1")" trust_ca="$(realpath "$2")" driver="$(realpath "$3")" site="$4" wine_run="$(realpath "$5")"
 prefix="$6"
@@ -154,6 +154,21 @@ wine "$cli" --train G1 --sweep 试扫 >route.tsv 2>route.err || fail "--train: $
 status=0
 wine "$cli" --train Z9 --sweep 试扫 >/dev/null 2>missing.err || status=$?
 [[ $status == 1 ]] && grep -q '没有车次Z9' missing.err || fail "--train of a number never met: $status $(cat missing.err)"
+# The sweep's diagram between two of its stations: ostrel-cli.exe has ostrel-pdf.exe beside it paint the PDF, so
+# this fails when the package lacks what that painter needs to start.
+out="$work/运行图"
+wine "$cli" --diagram 丁 己 --sweep 试扫 -o "$(windows_path "$out")" 2>diagram.err || fail "--diagram: $(cat diagram.err)"
+[[ "$(head -c 4 "$out/丁-己_运行图.pdf")" == %PDF ]] || fail "--diagram wrote no PDF: $(ls -A "$out") $(cat diagram.err)"
+/usr/bin/python3 - "$out" <<'PY' || fail "the diagram's files: $(ls -A "$out")"
+import json, os, sys
+import xml.etree.ElementTree as ElementTree
+with open(os.path.join(sys.argv[1], "丁-己.pyetgr"), encoding="utf-8") as f:
+    diagram = json.load(f)
+names = [s["zhanming"] for s in diagram["line"]["stations"]]
+assert {names[0], names[-1]} == {"丁", "己"}, names
+assert "G1" in [t["checi"][0] for t in diagram["trains"]], diagram["trains"]
+assert ElementTree.parse(os.path.join(sys.argv[1], "丁-己_运行图.svg")).getroot().tag.endswith("svg")
+PY
 
 # A second sweep of the same stations, and the two compared: the site did not change, so no train is listed, and the
 # workbook is written with its three sheets.
@@ -181,4 +196,4 @@ out="$work/存档"
 wine "$cli" -q --from-archive "$id" -o "$(windows_path "$out")" 2>restore.err || fail "--from-archive: $(cat restore.err)"
 [[ "$(workbook_trains "$out/北京_列车信息.xlsx")" == "G1 K3 K4" ]] || fail "the stored read's workbook"
 cmp -s "$out/北京_信息.txt" "$work/张三/文档/北京_信息.txt" || fail "the stored read's report differs from the live one"
-echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, sweep, route, network changes, archive passed"
+echo "ostrel-cli.exe under Wine: query, export, code page, one and two Ctrl+C, sweep, route, diagram, network changes, archive passed"
