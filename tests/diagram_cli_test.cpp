@@ -362,6 +362,9 @@ TEST_F(DiagramCli, RefusesBadLineInputAndWritesNothing)
     const QByteArray lines = R"({"lines":[{"name":"一","stations":[{"zhanming":"甲集","licheng":0},
         {"zhanming":"乙集","licheng":1}]},{"name":"二","stations":[{"zhanming":"甲集","licheng":0},
         {"zhanming":"丁集","licheng":2}]}]})";
+    QByteArray crowded; // small as a file, more stations than any line
+    for (int i = 0; i <= 5000; ++i)
+        crowded += "站" + QByteArray::number(i) + '\n';
     const struct {
         QStringList arguments;
         int status;
@@ -377,6 +380,7 @@ TEST_F(DiagramCli, RefusesBadLineInputAndWritesNothing)
         {{"--line", write("两线.json", lines)}, 1, "请用 --line-name 指定一条"},
         {{"--line", write("坏.json", "{\"line\":")}, 1, "不是可读的JSON"},
         {{"--line", large.fileName()}, 1, "文件大于32 MB"},
+        {{"--line", write("多.txt", crowded)}, 1, "线路有5001个车站，超过了5000站的上限"},
         {{"--line", dir_.filePath(QStringLiteral("无.txt"))}, 1, "无法打开线路文件"},
         {{"甲集", "庚集", "--name", "甲/庚"}, 2, "线名“甲/庚”不能用作文件名"},
         {{"甲集", "庚集", "--name", ".."}, 2, "不能用作文件名"},

@@ -41,6 +41,8 @@ std::optional<QString> line_problem(const Line& line)
 {
     if (line.stations.size() < 2)
         return QStringLiteral("线路至少要有两个车站，只有%1个").arg(line.stations.size());
+    if (line.stations.size() > kMostLineStations)
+        return QStringLiteral("线路有%1个车站，超过了%2站的上限").arg(line.stations.size()).arg(kMostLineStations);
     std::set<std::string> seen;
     for (const LineStation& station : line.stations) {
         if (station.name.empty())
