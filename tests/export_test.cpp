@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "export/exporter.h"
 #include "export/file_size_signal.h"
+#include "export/zip_device.h"
 #include "model/line_ending.h"
 #include "support/child_process.h"
 #include "support/files.h"
@@ -456,6 +457,40 @@ TEST(Export, WriteFailureKeepsEarlierFilesAndLeavesNoTemporaryFile)
         EXPECT_EQ(contents(out.path(kTextFile)).toStdString(), lines({"old"})) << c.name;
         EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook})) << c.name;
     }
+}
+
+// The parts are held in memory while the library packs them, so a file-size limit meets only the packed workbook
+// and the text file: a sheet whose XML is several times the limit is written whole under it. With scratch files the
+// sheet's own file was cut at the limit and the workbook refused.
+TEST(Export, AFileSizeLimitMeetsOnlyThePackedFilesNotTheSheetsXml)
+{
+    std::vector<SheetRow> rows;
+    for (int i = 1000; i < 4000; ++i) // four digits each, so that the sheet's order is this one
+        rows.push_back(train("G" + std::to_string(i), i % 2 ? "北京南" : "北京西"));
+    ExportDir unlimited;
+    ASSERT_EQ(unlimited.run(rows, QStringLiteral("new")), std::nullopt);
+    QFile packed(unlimited.path(kWorkbook));
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    const ostrel::ZipReader zip = ostrel::open_zip(packed);
+    unz_file_info64 sheet{};
+    ASSERT_EQ(unzLocateFile(zip.get(), "xl/worksheets/sheet1.xml", 1), UNZ_OK);
+    ASSERT_EQ(unzGetCurrentFileInfo64(zip.get(), &sheet, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    const rlim_t limit = static_cast<rlim_t>(packed.size()) + 4096;
+    ASSERT_GT(sheet.uncompressed_size, 4 * limit);
+
+    ExportDir out;
+    const ChildOutcome outcome = export_in_child(
+        [limit] {
+            const rlimit file_size{limit, limit};
+            ostrel::ignore_file_size_signal();
+            return setrlimit(RLIMIT_FSIZE, &file_size) == 0;
+        },
+        out, rows, QStringLiteral("new"));
+    ASSERT_TRUE(outcome.set_up);
+    EXPECT_EQ(outcome.failure, std::nullopt);
+    expect_sheet(read_workbook(out.path(kWorkbook)), rows);
+    EXPECT_EQ(contents(out.path(kTextFile)), contents(unlimited.path(kTextFile)));
+    EXPECT_EQ(entries(out.dir.path()), (QStringList{kTextFile, kWorkbook}));
 }
 
 // CI runs as root, whom permission bits do not stop, so the export runs in a child that is the unprivileged "nobody".

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The package check before a workbook replaces an old one: its parse of each XML part, which builds nothing, against
 // libxml2's strict parse on the parts of a real export damaged as a failing scratch file damages them (cut short, or
-// a run of bytes lost), then the check of whole packages.
+// a run of bytes lost), then the check of whole packages, and a part that memory could not hold.
 
 #include "export/exporter.h"
 #include "export/package_check.h"
+#include "export/workbook_file.h"
 #include "export/zip_device.h"
+#include "support/child_process.h"
+#include "support/files.h"
 #include "support/zip_package.h"
 
 #include <QFile>
@@ -14,9 +17,13 @@
 #include <libxml/parser.h>
 
 #include <functional>
+#include <malloc.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
+using ostrel::PartStore;
 using ostrel::SheetRow;
 using ostrel::well_formed_xml;
 using ostrel::testing::PackageParts;
@@ -117,24 +124,32 @@ TEST(PackageCheck, RefusesAPackageWithADamagedPartNamingIt)
     QTemporaryDir dir;
     const PackageParts parts = exported_parts(dir);
     const QString name = QStringLiteral("北京_列车信息.xlsx");
+    // given_text: the part may carry a text given to the writer, so it is parsed when the parts were held in memory
+    // too; the others are then taken as the library wrote them.
     struct Case {
         const char* name;
         std::string part;
         std::function<QByteArray(const QByteArray&)> damage;
         QString refusal;
+        bool given_text;
     };
     const auto cut = [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); };
     const auto hole = [](const QByteArray& bytes) { return bytes.left(5000) + bytes.mid(9096); };
     const Case cases[] = {
-        {"whole", "", nullptr, QString()},
+        {"whole", "", nullptr, QString(), true},
         {"sheet cut short", "xl/worksheets/sheet1.xml", cut,
-         QStringLiteral("工作簿未能完整写入（xl/worksheets/sheet1.xml），请检查磁盘空间: '北京_列车信息.xlsx'")},
+         QStringLiteral("工作簿未能完整写入（xl/worksheets/sheet1.xml），请检查磁盘空间: '北京_列车信息.xlsx'"), false},
         {"shared strings with a lost run", "xl/sharedStrings.xml", hole,
-         QStringLiteral("工作簿未能完整写入（xl/sharedStrings.xml），请检查磁盘空间: '北京_列车信息.xlsx'")},
+         QStringLiteral("工作簿未能完整写入（xl/sharedStrings.xml），请检查磁盘空间: '北京_列车信息.xlsx'"), true},
+        {"notes cut short", "xl/comments1.xml", cut,
+         QStringLiteral("工作簿未能完整写入（xl/comments1.xml），请检查磁盘空间: '北京_列车信息.xlsx'"), true},
+        {"sheet names cut short", "xl/workbook.xml", cut,
+         QStringLiteral("工作簿未能完整写入（xl/workbook.xml），请检查磁盘空间: '北京_列车信息.xlsx'"), true},
         {"notes' drawing cut short", "xl/drawings/vmlDrawing1.vml", cut,
-         QStringLiteral("工作簿未能完整写入（xl/drawings/vmlDrawing1.vml），请检查磁盘空间: '北京_列车信息.xlsx'")},
+         QStringLiteral("工作簿未能完整写入（xl/drawings/vmlDrawing1.vml），请检查磁盘空间: '北京_列车信息.xlsx'"),
+         false},
         {"styles emptied", "xl/styles.xml", [](const QByteArray&) { return QByteArray(); },
-         QStringLiteral("工作簿未能完整写入（xl/styles.xml），请检查磁盘空间: '北京_列车信息.xlsx'")},
+         QStringLiteral("工作簿未能完整写入（xl/styles.xml），请检查磁盘空间: '北京_列车信息.xlsx'"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +163,10 @@ TEST(PackageCheck, RefusesAPackageWithADamagedPartNamingIt)
         ASSERT_TRUE(ostrel::testing::write_package(path, damaged));
         const auto refusal = ostrel::check_workbook_package(path, name);
         EXPECT_EQ(QString::fromStdString(refusal.value_or(std::string())), c.refusal);
+        if (c.given_text) {
+            const auto held_refusal = ostrel::check_workbook_package(path, name, PartStore::memory);
+            EXPECT_EQ(QString::fromStdString(held_refusal.value_or(std::string())), c.refusal) << "held in memory";
+        }
     }
 
     // A package whose bytes changed after minizip wrote them: a part's checksum, or where the directory says it starts.
@@ -160,5 +179,64 @@ TEST(PackageCheck, RefusesAPackageWithADamagedPartNamingIt)
         flipped[at] = static_cast<char>(flipped[at] ^ 0x55);
         ASSERT_TRUE(file.seek(0) && file.write(flipped) == flipped.size() && file.flush());
         EXPECT_TRUE(ostrel::check_workbook_package(path, name).has_value()) << "flipped at " << at;
+        EXPECT_TRUE(ostrel::check_workbook_package(path, name, PartStore::memory).has_value()) << "flipped at " << at;
     }
+}
+
+// AddressSanitizer reserves its whole heap at start, so a limit on the address space never meets its allocations.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Memory that runs out while the library writes a part: the child is held to the address space it has once the
+// cells are in and a megabyte more, so the sheet's XML (some 10 MB) cannot be kept whole. The workbook is refused,
+// saying why, whatever the library reports of what follows, and the old file stays as it was. libxlsxwriter does not
+// check its own small allocations, so those are given holes in the heap made beforehand, which a part's blocks are
+// too large to take.
+TEST(PartFiles, APartMemoryCannotHoldRefusesTheWorkbookAndKeepsTheOldFile)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "a limit on the address space does not reach AddressSanitizer's heap";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("北京_列车信息.xlsx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+
+    const std::optional<QByteArray> report = ostrel::testing::run_in_child([&]() -> QByteArray {
+        const auto failure = ostrel::write_filled_workbook(path, [](lxw_workbook* book) -> std::optional<std::string> {
+            lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+            for (lxw_row_t row = 0; row < 100000; ++row) {
+                for (lxw_col_t column = 0; column < 4; ++column)
+                    worksheet_write_number(sheet, row, column, row * 4.0 + column, nullptr);
+            }
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+            std::vector<void*> holes;
+            std::vector<void*> between; // kept, so that the holes never merge
+            for (int i = 0; i < 2000; ++i) {
+                holes.push_back(std::malloc(2048));
+                between.push_back(std::malloc(16));
+            }
+            for (void* hole : holes)
+                std::free(hole);
+            long pages = 0;
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly) || (pages = statm.readAll().split(' ').value(0).toLong()) <= 0)
+                return "no address space size";
+            const auto limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1 << 20);
+            const rlimit address_space{limit, limit};
+            if (setrlimit(RLIMIT_AS, &address_space) != 0)
+                return "no limit";
+            return std::nullopt;
+        });
+        return QByteArray::fromStdString(failure.value_or("written"));
+    });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(QString::fromUtf8(*report), QStringLiteral("工作簿未能完整写入（内存不足）: '北京_列车信息.xlsx'"));
+    EXPECT_EQ(ostrel::testing::contents(path), QByteArray("old"));
+    EXPECT_EQ(ostrel::testing::entries(dir.path()), QStringList{QStringLiteral("北京_列车信息.xlsx")});
 }

@@ -40,9 +40,27 @@ bool is_xml(const QString& part)
            part.endsWith(QLatin1String(".vml"));
 }
 
+// The parts libxlsxwriter writes from its own texts and numbers alone, with nothing Ostrel gives it in them: the
+// sheets (cell references, the shared strings' indexes, widths, formulas Ostrel makes), the notes' drawings (their
+// places), the theme, the styles (colours, fonts of its own, number formats Ostrel makes), the content types, the
+// relationships and the core properties (dates). The sheets and drawings are the bulk of every package. Any other
+// part, and every unknown one, may carry a given text: shared strings, notes, sheet names, charts.
+bool holds_no_given_text(const QString& part)
+{
+    return part.startsWith(QLatin1String("xl/worksheets/sheet")) || part.startsWith(QLatin1String("xl/drawings/vml")) ||
+           part.startsWith(QLatin1String("xl/theme/")) || part == QLatin1String("xl/styles.xml") ||
+           part == QLatin1String("[Content_Types].xml") || part.endsWith(QLatin1String(".rels")) ||
+           part == QLatin1String("docProps/core.xml");
+}
+
+bool needs_parse(const QString& part, PartStore store)
+{
+    return is_xml(part) && (store != PartStore::memory || !holds_no_given_text(part));
+}
+
 // The first part that does not read back whole and well formed (empty when the package itself does not open);
 // nothing when all do.
-std::optional<QString> damaged_part(const QString& path)
+std::optional<QString> damaged_part(const QString& path, PartStore store)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -63,7 +81,8 @@ std::optional<QString> damaged_part(const QString& path)
             return QString();
         const QString part = QString::fromUtf8(name);
         const std::optional<QByteArray> bytes = read_part(zip.get(), info.uncompressed_size);
-        if (!bytes || (is_xml(part) && !well_formed_xml(std::string_view(bytes->constData(), bytes->size()))))
+        if (!bytes ||
+            (needs_parse(part, store) && !well_formed_xml(std::string_view(bytes->constData(), bytes->size()))))
             return part;
         saw_sheet = saw_sheet || part == QLatin1String("xl/worksheets/sheet1.xml");
     }
@@ -91,9 +110,11 @@ bool well_formed_xml(std::string_view xml)
     return xmlParseDocument(context.get()) == 0 && context->wellFormed;
 }
 
-std::optional<std::string> check_workbook_package(const QString& path, const QString& file_name)
+std::optional<std::string> check_workbook_package(const QString& path, const QString& file_name, PartStore store)
 {
-    const std::optional<QString> part = damaged_part(path);
+    if (store == PartStore::memory_failed)
+        return QStringLiteral("工作簿未能完整写入（内存不足）: '%1'").arg(file_name).toStdString();
+    const std::optional<QString> part = damaged_part(path, store);
     if (!part)
         return std::nullopt;
     const QString where = part->isEmpty() ? QString() : QStringLiteral("（%1）").arg(*part);

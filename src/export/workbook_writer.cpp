@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "export/workbook_writer.h"
 
-#include "export/package_check.h"
 #include "export/safe_file.h"
 #include "export/workbook_file.h"
 #include "model/qt_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <map>
@@ -304,6 +302,7 @@ std::optional<std::string> write_sheet(lxw_workbook* book, const Sheet& sheet, c
 // Each sheet's texts are let go of once the writer holds them, before it writes and compresses the package.
 std::optional<std::string> write_sheets(std::vector<Sheet>& sheets, const ReplacingFile& file)
 {
+    const PartWatch watch;
     Workbook book(workbook_new(file.temporary_path_utf8().c_str()));
     if (!book)
         return workbook_failure(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, file);
@@ -325,10 +324,7 @@ std::optional<std::string> write_sheets(std::vector<Sheet>& sheets, const Replac
             return failure;
         sheet.cells = {};
     }
-    errno = 0;
-    if (const lxw_error error = workbook_close(book.release()); error != LXW_NO_ERROR)
-        return workbook_failure(error, errno, file);
-    return std::nullopt;
+    return close_and_check(book.release(), file, watch);
 }
 
 } // namespace
@@ -354,8 +350,6 @@ std::optional<std::string> write_prepared(ReplacingFile& file, std::vector<Sheet
     if (auto failure = file.open())
         return failure;
     if (auto failure = write_sheets(prepared, file))
-        return failure;
-    if (auto failure = check_workbook_package(file.temporary_path(), file.file_name()))
         return failure;
     return file.commit();
 }
