@@ -4,12 +4,12 @@
 #include "diagram/drawing_stream.h"
 #include "diagram_generator.h"
 #include "profile/profile_colours.h"
+#include "support/cli_process.h"
 #include "support/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -19,6 +19,7 @@
 
 using namespace ostrel;
 using namespace ostrel::diagram;
+using ostrel::testing::Finished;
 
 namespace {
 
@@ -33,19 +34,10 @@ const DrawnTrain& drawn(const DiagramDrawing& drawing, const QString& numbers)
     return none;
 }
 
-struct Ran {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Ran run(const QString& program, const QStringList& arguments)
+// A program run to its end: the pictures' tool, or poppler's readers of what it wrote.
+Finished run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60'000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return ostrel::testing::CliProcess(program, arguments, QString()).wait();
 }
 
 // The pixels near each colour, as pdftoppm drew them; antialiasing shades the edges, so a little slack.
@@ -203,10 +195,10 @@ TEST(DiagramPictures, ACommandLineProgramWritesAnA3VectorPdfAndTheSameDrawingAsS
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("京沪段_运行图.pdf"));
     const QString svg = folder.filePath(QStringLiteral("京沪段_运行图.svg"));
-    const Ran written = run(QStringLiteral(OSTREL_DIAGRAM_TOOL), {pdf, svg});
-    ASSERT_EQ(written.status, 0) << written.err.toStdString();
+    const Finished written = run(QStringLiteral(OSTREL_DIAGRAM_TOOL), {pdf, svg});
+    ASSERT_EQ(written.exit_code, 0) << written.err.toStdString();
 
-    const Ran info = run(QStringLiteral("pdfinfo"), {pdf});
+    const Finished info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.out.contains(
         QRegularExpression(QStringLiteral("Page size: +119[01](\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A3\\)"))))
         << info.out.toStdString();
@@ -218,7 +210,8 @@ TEST(DiagramPictures, ACommandLineProgramWritesAnA3VectorPdfAndTheSameDrawingAsS
         EXPECT_TRUE(font.contains(QStringLiteral(" yes "))) << font.toStdString();
 
     ASSERT_EQ(
-        run(QStringLiteral("pdftoppm"), {"-r", "150", "-png", "-singlefile", pdf, folder.filePath("page")}).status, 0);
+        run(QStringLiteral("pdftoppm"), {"-r", "150", "-png", "-singlefile", pdf, folder.filePath("page")}).exit_code,
+        0);
     const QImage page(folder.filePath(QStringLiteral("page.png")));
     ASSERT_NEAR(page.width(), 2481, 1);
     ASSERT_NEAR(page.height(), 1754, 1);
@@ -254,8 +247,8 @@ TEST(DiagramPictures, WithoutItsPdfPainterTheProgramSaysSoAndWritesNothing)
     const QString tool = alone.filePath(QStringLiteral("diagram-pictures-tool"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(OSTREL_DIAGRAM_TOOL), tool));
     QTemporaryDir out;
-    const Ran written = run(tool, {out.filePath("a.pdf"), out.filePath("a.svg")});
-    EXPECT_EQ(written.status, 1);
+    const Finished written = run(tool, {out.filePath("a.pdf"), out.filePath("a.svg")});
+    EXPECT_EQ(written.exit_code, 1);
     EXPECT_TRUE(written.err.contains(QStringLiteral("ostrel-pdf"))) << written.err.toStdString();
     EXPECT_TRUE(ostrel::testing::entries(out.path()).isEmpty());
 }
